@@ -1,0 +1,47 @@
+// The failures that end a program. They hold no heap memory, so one can be
+// raised, copied and reported when the heap is exhausted.
+#pragma once
+
+#include <exception>
+
+namespace morvu {
+
+class EFailure : public std::exception {
+ public:
+  explicit EFailure(const void* address) noexcept : address_(address) {}
+  virtual const char* ClassName() const noexcept = 0;
+  const char* what() const noexcept override = 0;
+  // The code address the failure was raised at.
+  const void* Address() const noexcept { return address_; }
+
+ private:
+  const void* address_;
+};
+
+class EInOutError final : public EFailure {
+ public:
+  EInOutError(int code, const void* address) noexcept;
+  const char* ClassName() const noexcept override { return "EInOutError"; }
+  const char* what() const noexcept override { return message_; }
+  int Code() const noexcept { return code_; }
+
+ private:
+  int code_;
+  char message_[32];
+};
+
+class EOutOfMemory final : public EFailure {
+ public:
+  explicit EOutOfMemory(const void* address) noexcept : EFailure(address) {}
+  const char* ClassName() const noexcept override { return "EOutOfMemory"; }
+  const char* what() const noexcept override { return "Out of memory"; }
+};
+
+// Raise at the statement whose return address is `address`.
+[[noreturn]] void RaiseInOutError(int code, const void* address);
+[[noreturn]] void RaiseOutOfMemory(const void* address);
+
+// The address just after the call of the function this is used in.
+#define MORVU_CALLER_ADDRESS() __builtin_extract_return_addr(__builtin_return_address(0))
+
+}  // namespace morvu

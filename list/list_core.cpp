@@ -1,0 +1,31 @@
+#include "list/list_core.h"
+
+#include <chrono>
+#include <random>
+
+namespace morvu::i8 {
+
+void FillRandom(PNode& Head) {
+  static std::mt19937 generator;
+  generator.seed(static_cast<std::mt19937::result_type>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  std::uniform_int_distribution<int> draw(0, 100);
+
+  Head = NewNode<TNode>();
+  Head->Next = nullptr;
+  PNode tail = Head;
+  for (int i = 0; i < kRandomCount; ++i) {
+    PNode node = NewNode<TNode>();
+    node->Value = static_cast<std::int8_t>(draw(generator) - 50);
+    node->Next = nullptr;
+    tail->Next = node;
+    tail = node;
+  }
+}
+
+void PrintList(PNode& Head) {
+  for (PNode node = Head->Next; node != nullptr; node = node->Next) WriteElement(node->Value);
+  WriteLineBreak();
+}
+
+}  // namespace morvu::i8

@@ -1,0 +1,33 @@
+#include "list/node_heap.h"
+
+#include <new>
+
+namespace morvu {
+
+namespace {
+std::pmr::memory_resource* resource = std::pmr::new_delete_resource();
+}
+
+std::pmr::memory_resource* NodeResource() noexcept { return resource; }
+
+std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* next) noexcept {
+  std::pmr::memory_resource* previous = resource;
+  resource = next;
+  return previous;
+}
+
+void* AllocateNodeBlock(std::size_t size, std::size_t align) {
+  void* block = nullptr;
+  try {
+    block = resource->allocate(size, align);
+  } catch (const std::bad_alloc&) {
+  }
+  if (block == nullptr) RaiseOutOfMemory(MORVU_CALLER_ADDRESS());
+  return block;
+}
+
+void ReleaseNodeBlock(void* block, std::size_t size, std::size_t align) noexcept {
+  resource->deallocate(block, size, align);
+}
+
+}  // namespace morvu

@@ -1,0 +1,48 @@
+#include "list/program.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "list/platform.h"
+#include "list/std_output.h"
+
+namespace morvu {
+
+std::size_t FormatFailureReport(const EFailure& failure, char* out, std::size_t size) noexcept {
+  char module[256];
+  ExecutableName(module, sizeof module);
+  const char* message = failure.what();
+  std::size_t len = std::strlen(message);
+  const char* stop = len > 0 && message[len - 1] != '.' ? "." : "";
+  int n = std::snprintf(out, size, "Exception %s in module %s at %08zX.\r\n%s%s\r\n",
+                        failure.ClassName(), module, OffsetFromLoadAddress(failure.Address()),
+                        message, stop);
+  if (n < 0) return 0;
+  return static_cast<std::size_t>(n) < size ? static_cast<std::size_t>(n) : size - 1;
+}
+
+namespace {
+void ReportFailure(const EFailure& failure) noexcept {
+  DeliverHeldOutputQuietly();
+  char report[512];
+  std::size_t n = FormatFailureReport(failure, report, sizeof report);
+  // Nothing is left to tell if standard error fails too.
+  [[maybe_unused]] ssize_t a = write(2, report, n);
+  [[maybe_unused]] ssize_t b = write(2, "\r\n", 2);
+}
+}  // namespace
+
+int RunProgram(void (*body)()) noexcept {
+  StartPlatform();
+  try {
+    body();
+    CloseStandardOutput();
+    return 0;
+  } catch (const EFailure& failure) {
+    ReportFailure(failure);
+    return 1;
+  }
+}
+
+}  // namespace morvu

@@ -1,0 +1,17 @@
+// The top of every program: the one place failures are caught and reported.
+#pragma once
+
+#include <cstddef>
+
+#include "list/failure.h"
+
+namespace morvu {
+
+// Runs `body`, then delivers the held output. Returns the exit status: 0, or 1
+// after a failure report on standard error.
+int RunProgram(void (*body)()) noexcept;
+
+// The report text for `failure`, as it goes to standard error. Returns its size.
+std::size_t FormatFailureReport(const EFailure& failure, char* out, std::size_t size) noexcept;
+
+}  // namespace morvu

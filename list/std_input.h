@@ -1,0 +1,15 @@
+// Checked standard input: the closing wait every interactive program ends with.
+#pragma once
+
+namespace morvu {
+
+// Reads and drops one line: everything up to and including the next line feed.
+// A byte 26 or the end of input ends the wait at once. Never reads past the line
+// feed, so programs run one after another on one input each get their own line.
+// Raises EInOutError when standard input cannot be read.
+[[gnu::noinline]] void WaitForLine();
+
+// Test seam: forget all state and take `fd` as standard input, not yet opened.
+void ResetStandardInput(int fd) noexcept;
+
+}  // namespace morvu

@@ -1,0 +1,27 @@
+// Checked standard output. Each call is one output statement: on a terminal or
+// other character device its bytes are handed over before it returns; on a file
+// or pipe they are held in a buffer that is written out whenever it fills.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace morvu {
+
+// One output statement; raises EInOutError when it fails.
+[[gnu::noinline]] void WriteOut(std::string_view text);
+
+// The line break, as a statement of its own.
+[[gnu::noinline]] void WriteLineBreak();
+
+// At the end of a run: writes the held bytes and closes standard output, if it
+// was ever used; raises EInOutError when either fails, so no loss goes unseen.
+[[gnu::noinline]] void CloseStandardOutput();
+
+// The same before a failure report, where a second failure has nowhere to go.
+void DeliverHeldOutputQuietly() noexcept;
+
+// Test seam: forget all state and take `fd` as standard output, not yet opened.
+void ResetStandardOutput(int fd) noexcept;
+
+}  // namespace morvu

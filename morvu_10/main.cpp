@@ -1,0 +1,22 @@
+// Prints 20 random values in -50..50, then the same without the last negative
+// one, and waits for Enter.
+#include "list/list_core.h"
+#include "list/program.h"
+#include "morvu_10/remove_last_negative.h"
+
+namespace {
+
+morvu::i8::PNode Head = nullptr;
+
+void Main() {
+  using namespace morvu::i8;
+  FillRandom(Head);
+  PrintList(Head);
+  RemoveLastNegative(Head);
+  PrintList(Head);
+  morvu::WaitForLine();
+}
+
+}  // namespace
+
+int main() { return morvu::RunProgram(Main); }

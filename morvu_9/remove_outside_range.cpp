@@ -1,0 +1,21 @@
+#include "morvu_9/remove_outside_range.h"
+
+namespace morvu::i8 {
+
+void RemoveOutsideRange(PNode& Head) noexcept {
+  PNode previous = Head;
+  PNode current = Head->Next;
+  while (current != nullptr) {
+    int value = current->Value;
+    if (value < -20 || value > 20) {
+      previous->Next = current->Next;
+      DisposeNode(current);
+      current = previous->Next;
+    } else {
+      previous = current;
+      current = current->Next;
+    }
+  }
+}
+
+}  // namespace morvu::i8
