@@ -2,13 +2,23 @@
 
 #include <new>
 
+#include "list/node_arena.h"
+
 namespace morvu {
 
 namespace {
-std::pmr::memory_resource* resource = std::pmr::new_delete_resource();
+// Never destroyed: the nodes of the last list live until the process ends.
+std::pmr::memory_resource* DefaultResource() noexcept {
+  alignas(NodeArena) static unsigned char storage[sizeof(NodeArena)];
+  return new (storage) NodeArena();
 }
 
-std::pmr::memory_resource* NodeResource() noexcept { return resource; }
+std::pmr::memory_resource* resource = DefaultResource();
+}  // namespace
+
+std::pmr::memory_resource* NodeResource() noexcept {
+  return resource;
+}
 
 std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* next) noexcept {
   std::pmr::memory_resource* previous = resource;
