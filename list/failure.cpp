@@ -30,8 +30,7 @@ const char* FixedMessage(int code) noexcept {
 }
 }  // namespace
 
-EInOutError::EInOutError(int code, const void* address) noexcept
-    : EFailure(address), code_(code) {
+EInOutError::EInOutError(int code, const void* address) noexcept : EFailure(address), code_(code) {
   if (const char* fixed = FixedMessage(code)) {
     std::snprintf(message_, sizeof message_, "%s", fixed);
   } else {
@@ -39,10 +38,14 @@ EInOutError::EInOutError(int code, const void* address) noexcept
   }
 }
 
-void RaiseInOutError(int code, const void* address) { throw EInOutError(code, address); }
+void RaiseInOutError(int code, const void* address) {
+  throw EInOutError(code, address);
+}
 
 // The exception is small and holds no heap memory; when malloc is exhausted the
 // C++ runtime takes it from the emergency pool it reserves at start-up.
-void RaiseOutOfMemory(const void* address) { throw EOutOfMemory(address); }
+void RaiseOutOfMemory(const void* address) {
+  throw EOutOfMemory(address);
+}
 
 }  // namespace morvu

@@ -1,14 +1,14 @@
 #include "list/platform.h"
 
-#include <cerrno>
-#include <cstdint>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <link.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 
 namespace morvu {
 
@@ -60,7 +60,9 @@ void StartPlatform() noexcept {
   }
 }
 
-bool WasClosedAtStart(int fd) noexcept { return fd >= 0 && fd < 3 && closed_at_start[fd]; }
+bool WasClosedAtStart(int fd) noexcept {
+  return fd >= 0 && fd < 3 && closed_at_start[fd];
+}
 
 int WriteAll(int fd, const char* data, std::size_t size) noexcept {
   while (size > 0) {

@@ -1,8 +1,8 @@
 // The few operating-system services the programs need, behind plain functions.
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
+#include <cstddef>
 
 namespace morvu {
 

@@ -1,8 +1,8 @@
 #include "list/program.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "list/platform.h"
 #include "list/std_output.h"

@@ -1,7 +1,7 @@
 #include "list/std_input.h"
 
-#include <cstring>
 #include <unistd.h>
+#include <cstring>
 
 #include "list/failure.h"
 #include "list/platform.h"
@@ -42,6 +42,8 @@ void WaitForLine() {
   if (int code = DropLine()) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
 }
 
-void ResetStandardInput(int fd) noexcept { in_fd = fd; }
+void ResetStandardInput(int fd) noexcept {
+  in_fd = fd;
+}
 
 }  // namespace morvu

@@ -1,8 +1,8 @@
 #include "list/std_output.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "list/failure.h"
 #include "list/platform.h"

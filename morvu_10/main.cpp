@@ -19,4 +19,6 @@ void Main() {
 
 }  // namespace
 
-int main() { return morvu::RunProgram(Main); }
+int main() {
+  return morvu::RunProgram(Main);
+}

@@ -18,4 +18,6 @@ void Main() {
 
 }  // namespace
 
-int main() { return morvu::RunProgram(Main); }
+int main() {
+  return morvu::RunProgram(Main);
+}
