@@ -1,0 +1,19 @@
+// Tests whether a list that nothing fills is evenly spaced, which the empty
+// list is, prints TRUE and ends without waiting.
+#include "list/list_core.h"
+#include "list/program.h"
+#include "morvu_5/is_progression.h"
+
+namespace {
+
+morvu::i32::PNode Head = nullptr;
+
+void Main() {
+  morvu::WriteOut(morvu::i32::IsProgression(Head) ? "TRUE\r\n" : "FALSE\r\n");
+}
+
+}  // namespace
+
+int main() {
+  return morvu::RunProgram(Main);
+}

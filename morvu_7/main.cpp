@@ -1,0 +1,20 @@
+// Appends the largest value plus one to a list that nothing fills, so the list
+// stays empty; writes nothing and waits for Enter.
+#include "list/list_core.h"
+#include "list/program.h"
+#include "morvu_7/append_max_plus_one.h"
+
+namespace {
+
+morvu::i32::PNode Head = nullptr;
+
+void Main() {
+  morvu::i32::AppendMaxPlusOne(Head);
+  morvu::WaitForLine();
+}
+
+}  // namespace
+
+int main() {
+  return morvu::RunProgram(Main);
+}
