@@ -23,7 +23,8 @@ struct TNodeOf {
 // The element format: the value in plain decimal, then one blank.
 inline constexpr std::size_t kMaxElementChars = 12;  // "-2147483648 "
 inline char* FormatElement(char* out, std::int32_t value) noexcept {
-  char* end = std::to_chars(out, out + kMaxElementChars, value).ptr;
+  // Eleven characters hold any 32-bit value, so the blank always fits.
+  char* end = std::to_chars(out, out + kMaxElementChars - 1, value).ptr;
   *end++ = ' ';
   return end;
 }
