@@ -1,0 +1,241 @@
+#include "morvu_3/load_from_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <array>
+#include <cerrno>
+
+#include "list/platform.h"
+
+namespace morvu::i32 {
+
+namespace {
+
+enum class TClass : std::uint8_t {
+  Separator,
+  EndMark,
+  Zero,
+  Digit,      // 1 to 9
+  HexLetter,  // A to F in either case
+  Plus,
+  Minus,
+  Dollar,
+  LetterX,  // x or X
+  Other,
+};
+
+constexpr std::array<TClass, 256> kClassOf = [] {
+  std::array<TClass, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    TClass cls = TClass::Other;
+    if (c <= 32) cls = TClass::Separator;
+    if (c == 26) cls = TClass::EndMark;
+    if (c == '0') cls = TClass::Zero;
+    if (c >= '1' && c <= '9') cls = TClass::Digit;
+    if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) cls = TClass::HexLetter;
+    if (c == '+') cls = TClass::Plus;
+    if (c == '-') cls = TClass::Minus;
+    if (c == '$') cls = TClass::Dollar;
+    if (c == 'x' || c == 'X') cls = TClass::LetterX;
+    table[static_cast<std::size_t>(c)] = cls;
+  }
+  return table;
+}();
+
+constexpr std::array<std::uint8_t, 256> kDigitOf = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = '0'; c <= '9'; ++c)
+    table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) {
+    table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
+    table[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<std::uint8_t>(c - 'A' + 10);
+  }
+  return table;
+}();
+
+constexpr std::uint64_t kMaxDecimalMagnitude = 2147483648u;  // of -2147483648
+constexpr std::uint64_t kMaxHexPattern = 0xFFFFFFFFu;
+
+// The value of the token that just ended; false when it is no number.
+inline bool EndToken(TTokenState state, bool negative, std::uint64_t magnitude,
+                     std::int32_t& number) {
+  switch (state) {
+    case TTokenState::Zero:
+      number = 0;
+      return true;
+    case TTokenState::Decimal:
+      if (!negative && magnitude == kMaxDecimalMagnitude) return false;
+      break;
+    case TTokenState::Hex:
+      break;
+    default:
+      return false;  // a sign or a prefix standing alone
+  }
+  // Negation wraps at 32 bits, so -$80000000 and -$FFFFFFFF have values too.
+  number =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude));
+  return true;
+}
+
+[[gnu::always_inline]] inline PNode Append(PNode tail, std::int32_t number) {
+  PNode node = NewNode<TNode>();
+  node->Value = number;
+  node->Next = nullptr;
+  tail->Next = node;
+  return node;
+}
+
+}  // namespace
+
+void StartLoad(TLoader& loader, PNode& Head) {
+  Head = NewNode<TNode>();
+  Head->Value = 0;
+  Head->Next = nullptr;
+  loader = {Head, TTokenState::Gap, false, 0};
+}
+
+bool FeedLoad(TLoader& loader, const char* data, std::size_t size) {
+  TTokenState state = loader.State;
+  if (state == TTokenState::Ended) return false;
+  bool negative = loader.Negative;
+  std::uint64_t magnitude = loader.Accumulated;
+  PNode tail = loader.Tail;
+  bool valid = true;
+
+  const auto* p = reinterpret_cast<const unsigned char*>(data);
+  const auto* const end = p + size;
+  while (p != end) {
+    const unsigned char c = *p++;
+    const TClass cls = kClassOf[c];
+    if (cls == TClass::Separator || cls == TClass::EndMark) {
+      if (state != TTokenState::Gap) {
+        std::int32_t number;
+        if (!EndToken(state, negative, magnitude, number)) {
+          valid = false;
+          break;
+        }
+        tail = Append(tail, number);
+        state = TTokenState::Gap;
+      }
+      if (cls == TClass::EndMark) {
+        state = TTokenState::Ended;
+        break;
+      }
+      continue;
+    }
+    const std::uint8_t digit = kDigitOf[c];
+    switch (state) {
+      case TTokenState::Gap:
+        negative = false;
+        magnitude = 0;
+        if (cls == TClass::Plus || cls == TClass::Minus) {
+          negative = cls == TClass::Minus;
+          state = TTokenState::Sign;
+          continue;
+        }
+        [[fallthrough]];
+      case TTokenState::Sign:
+        if (cls == TClass::Zero) {
+          state = TTokenState::Zero;
+        } else if (cls == TClass::Digit) {
+          magnitude = digit;
+          state = TTokenState::Decimal;
+        } else if (cls == TClass::Dollar || cls == TClass::LetterX) {
+          state = TTokenState::HexPrefix;
+        } else {
+          valid = false;
+        }
+        break;
+      case TTokenState::Zero:
+        if (cls == TClass::Zero || cls == TClass::Digit) {
+          magnitude = digit;
+          state = TTokenState::Decimal;
+        } else if (cls == TClass::LetterX) {
+          state = TTokenState::HexPrefix;
+        } else {
+          valid = false;
+        }
+        break;
+      case TTokenState::Decimal:
+        magnitude = magnitude * 10 + digit;
+        valid = (cls == TClass::Zero || cls == TClass::Digit) && magnitude <= kMaxDecimalMagnitude;
+        break;
+      case TTokenState::HexPrefix:
+      case TTokenState::Hex:
+        magnitude = magnitude * 16 + digit;
+        valid = (cls == TClass::Zero || cls == TClass::Digit || cls == TClass::HexLetter) &&
+                magnitude <= kMaxHexPattern;
+        state = TTokenState::Hex;
+        break;
+      case TTokenState::Ended:
+        break;
+    }
+    if (!valid) break;
+  }
+
+  loader.Tail = tail;
+  loader.State = state;
+  loader.Negative = negative;
+  loader.Accumulated = magnitude;
+  if (!valid) RaiseInOutError(kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
+  return state != TTokenState::Ended;
+}
+
+void FinishLoad(TLoader& loader) {
+  TTokenState state = loader.State;
+  if (state == TTokenState::Gap || state == TTokenState::Ended) return;
+  std::int32_t number;
+  if (!EndToken(state, loader.Negative, loader.Accumulated, number)) {
+    RaiseInOutError(kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
+  }
+  loader.Tail = Append(loader.Tail, number);
+  loader.State = TTokenState::Gap;
+}
+
+void LoadFromBytes(PNode& Head, std::string_view bytes) {
+  TLoader loader;
+  StartLoad(loader, Head);
+  if (FeedLoad(loader, bytes.data(), bytes.size())) FinishLoad(loader);
+}
+
+namespace {
+
+// Each of these stands for one checked statement on the file.
+
+[[gnu::noinline]] int OpenInput() {
+  int fd = open(kInputFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) RaiseInOutError(CodeFromErrno(errno), MORVU_CALLER_ADDRESS());
+  return fd;
+}
+
+[[gnu::noinline]] std::size_t ReadInput(int fd, char* block, std::size_t size) {
+  ssize_t n = ReadSome(fd, block, size);
+  if (n < 0) RaiseInOutError(CodeFromErrno(static_cast<int>(-n)), MORVU_CALLER_ADDRESS());
+  return static_cast<std::size_t>(n);
+}
+
+[[gnu::noinline]] void CloseInput(int fd) {
+  if (close(fd) != 0) RaiseInOutError(CodeFromErrno(errno), MORVU_CALLER_ADDRESS());
+}
+
+// Static, so the load's memory is fixed before it starts.
+alignas(64) char block[256 * 1024];
+
+}  // namespace
+
+void LoadFromFile(PNode& Head) {
+  int fd = OpenInput();
+  TLoader loader;
+  StartLoad(loader, Head);
+  for (;;) {
+    std::size_t n = ReadInput(fd, block, sizeof block);
+    if (n == 0) {
+      FinishLoad(loader);
+      break;
+    }
+    if (!FeedLoad(loader, block, n)) break;
+  }
+  CloseInput(fd);
+}
+
+}  // namespace morvu::i32

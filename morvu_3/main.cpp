@@ -1,0 +1,25 @@
+// Loads the integers of "morvu_3_inp.txt", puts the absolute value behind each
+// negative one, prints the list on one open line and waits for Enter.
+#include "list/list_core.h"
+#include "list/program.h"
+#include "morvu_3/insert_abs.h"
+#include "morvu_3/load_from_file.h"
+#include "morvu_3/print_values.h"
+
+namespace {
+
+morvu::i32::PNode Head = nullptr;
+
+void Main() {
+  using namespace morvu::i32;
+  LoadFromFile(Head);
+  InsertAbsAfterNegatives(Head);
+  PrintValues(Head);
+  morvu::WaitForLine();
+}
+
+}  // namespace
+
+int main() {
+  return morvu::RunProgram(Main);
+}
