@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A manual page renders without a warning, has the sections a reader looks
+# for, carries the project's version, documents the failure report and how to
+# resolve its address, and gives every error code with the README's message.
+# Usage: check_page.sh PAGE VERSION README
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+page=$1 version=$2 readme=$3
+name=$(basename "$page" .1)
+
+warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page: $warnings"
+[[ -z $warnings ]] || fail "groff warns on $page:"$'\n'"$warnings"
+warnings=$(MANPAGER=cat man --warnings -l "$page" 2>&1 >/dev/null) ||
+  fail "man -l failed on $page: $warnings"
+[[ -z $warnings ]] || fail "man warns on $page:"$'\n'"$warnings"
+
+title=$(head -n 1 "$page")
+[[ $title =~ ^\.TH\ ${name^^}\ 1\ [0-9]{4}-[0-9]{2}-[0-9]{2}\ \"morvu\ ([^\"]*)\"\  ]] ||
+  fail "$page: first line is not the title of ${name^^}(1): $title"
+[[ ${BASH_REMATCH[1]} == "$version" ]] ||
+  fail "$page: title names version ${BASH_REMATCH[1]}, the project is $version"
+
+for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' FILES DIAGNOSTICS EXAMPLES; do
+  grep -qx "\.SH $section" "$page" || fail "$page: no section $section"
+done
+grep -A1 -x '\.SH NAME' "$page" | tail -n 1 | grep -q "^$name \\\\- " ||
+  fail "$page: NAME does not begin with '$name \\-'"
+
+# Wide enough that no line of the page wraps; blanks collapsed.
+text=$(groff -man -Tascii -P-cbou -rLL=2000n "$page" | tr -s ' \n' '  ')
+expect() {
+  [[ $text == *"$1"* ]] || fail "$page does not say: $1"
+}
+expect "Exception CLASS in module MODULE at ADDRESS."
+expect "EInOutError"
+expect "EOutOfMemory"
+expect "addr2line -f -i -e /path/to/program 0xADDRESS"
+expect "1000+e I/O error 1000+e."
+codes=0
+while IFS=$'\t' read -r code message; do
+  expect "$code $message."
+  codes=$((codes + 1))
+done < <(sed -n '/^### Error codes/,/^#/p' "$readme" |
+         awk -F'|' '$2 ~ /^ *[0-9]+ *$/ {
+           gsub(/^ +| +$/, "", $2); gsub(/^ +| +$/, "", $3); print $2 "\t" $3 }')
+((codes > 0)) || fail "no error codes found in $readme"

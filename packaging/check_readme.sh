@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Quick start's run command, taken from README.md itself, works in a clean
+# copy of the tree with standard input at its end, and every program runs.
+# Usage: check_readme.sh SOURCE_DIR
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+source_dir=$1
+programs=(morvu_9 morvu_3 morvu_10 morvu_7 morvu_5)
+
+# The first sh block under "## Quick start", found the way .ci/run finds the second.
+run_command=$(sed -n '/^## Quick start/,/^## [^Q]/p' "$source_dir/README.md" |
+              sed -n '/^```sh$/,/^```$/p' | grep -v '^```' | sed -n 1p)
+[[ -n $run_command ]] || fail "no run command in the Quick start of README.md"
+
+work=$(mktemp -d)
+trap 'rm -rf -- "$work"' EXIT
+copy=$work/morvu
+mkdir "$copy"
+# The working tree without build output or anything else git ignores.
+if git -C "$source_dir" rev-parse --show-toplevel >/dev/null 2>&1; then
+  (cd "$source_dir" &&
+   git ls-files -z --cached --others --exclude-standard |
+   while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+   tar --null -T - -cf -) | tar -C "$copy" -xf -
+else
+  tar -C "$source_dir" --exclude='./build*' -cf - . | tar -C "$copy" -xf -
+fi
+
+out=$work/run.out
+status=0
+(cd "$copy" && bash -c "$run_command") </dev/null >"$out" 2>&1 || status=$?
+((status == 0)) || fail "'$run_command' exited with status $status:"$'\n'"$(tail -n 40 "$out")"
+
+read_contents text "$out"
+for program in "${programs[@]}"; do
+  marker="== $program"$'\n'
+  rest=${text#*"$marker"}
+  [[ $rest != "$text" ]] || fail "$program did not run:"$'\n'"$text"
+  [[ $rest != *"$marker"* ]] || fail "$program ran twice"
+  segment=${rest%%"== morvu_"*}
+  # A bare LF is not the programs'; it may come from the runner between them.
+  [[ $segment == *$'\n' && $segment != *$'\r\n' ]] && segment=${segment%$'\n'}
+  case $program in
+    morvu_9) check_two_lines "$program" range "$segment" ;;
+    morvu_10) check_two_lines "$program" last-negative "$segment" ;;
+    morvu_3) check_open_line "$program" "$segment" ;;
+    morvu_7) [[ -z $segment ]] || fail "$program wrote $(printf '%q' "$segment")" ;;
+    morvu_5) [[ $segment == "TRUE$crlf" ]] || fail "$program wrote $(printf '%q' "$segment")" ;;
+  esac
+done
