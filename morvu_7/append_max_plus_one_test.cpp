@@ -25,24 +25,30 @@ class TestList {
     }
   }
   ~TestList() {
-    while (Head != nullptr) {
-      PNode next = Head->Next;
-      DisposeNode(Head);
-      Head = next;
-    }
+    for (PNode node : Nodes()) DisposeNode(node);
   }
   TestList(const TestList&) = delete;
   TestList& operator=(const TestList&) = delete;
 
   std::vector<std::int32_t> Values() const {
     std::vector<std::int32_t> values;
-    for (PNode node = Head; node != nullptr; node = node->Next) values.push_back(node->Value);
+    for (PNode node : Nodes()) values.push_back(node->Value);
     return values;
   }
   std::vector<PNode> Nodes() const {
     std::vector<PNode> nodes;
-    for (PNode node = Head; node != nullptr; node = node->Next) nodes.push_back(node);
+    // Stops where a node comes round again, so a list bent into a cycle fails
+    // the test instead of hanging it.
+    for (PNode node = Head; node != nullptr; node = node->Next) {
+      if (std::find(nodes.begin(), nodes.end(), node) != nodes.end()) break;
+      nodes.push_back(node);
+    }
     return nodes;
+  }
+  // False when the walk above stopped at a node that came round again.
+  bool EndsInNull() const {
+    std::vector<PNode> nodes = Nodes();
+    return nodes.empty() || nodes.back()->Next == nullptr;
   }
 
   PNode Head = nullptr;
@@ -65,6 +71,7 @@ TEST_P(AppendMaxPlusOneTable, AppendsAtTheTailAndKeepsEveryNode) {
   PNode head = list.Head;
   AppendMaxPlusOne(list.Head);
   EXPECT_EQ(list.Values(), c.after);
+  EXPECT_TRUE(list.EndsInNull());
   EXPECT_EQ(list.Head, head);
   // The earlier elements are the same nodes, not copies.
   std::vector<PNode> now = list.Nodes();
@@ -105,6 +112,7 @@ TEST(AppendMaxPlusOne, ExhaustedHeapRaisesOutOfMemoryAndLeavesTheListAsItWas) {
   SetNodeResource(previous);
   EXPECT_EQ(list.Values(), (std::vector<std::int32_t>{3, 9, -2}));
   EXPECT_EQ(list.Nodes(), nodes);
+  EXPECT_TRUE(list.EndsInNull());
 }
 
 TEST(AppendMaxPlusOne, EmptyListAsksTheHeapForNothing) {
