@@ -15,7 +15,9 @@ trap 'rm -rf -- "$work"' EXIT
 log=$(cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" 2>&1) ||
   fail "cpack failed:"$'\n'"$log"
 debs=("$work"/pkg/*.deb)
-((${#debs[@]} == 1)) && [[ -f ${debs[0]} ]] || fail "cpack made no single .deb: ${debs[*]}"
+if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+  fail "cpack made no single .deb: ${debs[*]}"
+fi
 deb=${debs[0]}
 [[ $(basename "$deb") == "morvu_${version}_$(dpkg --print-architecture).deb" ]] ||
   fail "unexpected package file name $(basename "$deb")"
@@ -53,13 +55,13 @@ done
 
 # The examples of morvu_3(1), to the byte.
 morvu_3_gives() {
-  local input=$1 expected=$2 out
+  local input=$1 want=$2 out
   mkdir -p "$work/m3" && printf '%s' "$input" >"$work/m3/morvu_3_inp.txt"
   (cd "$work/m3" && exec "$root/usr/bin/morvu_3") </dev/null >"$work/m3.out" ||
     fail "morvu_3 failed on $(printf '%q' "$input")"
   read_contents out "$work/m3.out"
-  [[ $out == "$expected" ]] ||
-    fail "morvu_3 on $(printf '%q' "$input") wrote $(printf '%q' "$out"), not $(printf '%q' "$expected")"
+  [[ $out == "$want" ]] ||
+    fail "morvu_3 on $(printf '%q' "$input") wrote $(printf '%q' "$out"), not $(printf '%q' "$want")"
 }
 if [[ " $* " == *" morvu_3 "* ]]; then
   morvu_3_gives '3 -1 0 -7' '3 -1 1 0 -7 7 '

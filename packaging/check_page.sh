@@ -10,7 +10,7 @@ name=$(basename "$page" .1)
 
 warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page: $warnings"
 [[ -z $warnings ]] || fail "groff warns on $page:"$'\n'"$warnings"
-warnings=$(MANPAGER=cat man --warnings -l "$page" 2>&1 >/dev/null) ||
+warnings=$(MANPAGER='cat' man --warnings -l "$page" 2>&1 >/dev/null) ||
   fail "man -l failed on $page: $warnings"
 [[ -z $warnings ]] || fail "man warns on $page:"$'\n'"$warnings"
 
