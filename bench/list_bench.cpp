@@ -2,11 +2,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "list/list_core.h"
+#include "list/node_arena.h"
 #include "morvu_10/remove_last_negative.h"
 #include "morvu_3/insert_abs.h"
 #include "morvu_3/load_from_file.h"
@@ -31,14 +33,23 @@ Node* BuildHeaderList(const std::vector<int>& values) {
   return head;
 }
 
-template <class Node>
-void ReleaseList(Node* node) {
-  while (node != nullptr) {
-    Node* next = node->Next;
-    morvu::DisposeNode(node);
-    node = next;
+// Nodes of a fresh arena, laid out in list order as a program's are; a list
+// built from a free list that earlier passes scrambled would measure cache
+// misses instead of the operation. The arena and all its nodes go together.
+class FreshNodes {
+ public:
+  FreshNodes() : arena_(new morvu::NodeArena), previous_(morvu::SetNodeResource(arena_)) {}
+  ~FreshNodes() {
+    morvu::SetNodeResource(previous_);
+    delete arena_;
   }
-}
+  FreshNodes(const FreshNodes&) = delete;
+  FreshNodes& operator=(const FreshNodes&) = delete;
+
+ private:
+  morvu::NodeArena* arena_;
+  std::pmr::memory_resource* previous_;
+};
 
 std::vector<int> RandomValues(std::int64_t count, int low, int high) {
   std::mt19937 random(7);
@@ -48,78 +59,64 @@ std::vector<int> RandomValues(std::int64_t count, int low, int high) {
   return values;
 }
 
-void BM_RemoveOutsideRange(benchmark::State& state) {
-  std::vector<int> values = RandomValues(state.range(0), -50, 50);
+// Per pass: a fresh list (not timed), the operation (timed).
+template <class Node, class Operation>
+void TimeOnFreshLists(benchmark::State& state, const std::vector<int>& values,
+                      Operation operation) {
   for (auto _ : state) {
     state.PauseTiming();
-    morvu::i8::PNode head = BuildHeaderList<morvu::i8::TNode>(values);
+    std::optional<FreshNodes> nodes(std::in_place);
+    Node* head = BuildHeaderList<Node>(values);
     state.ResumeTiming();
-    morvu::i8::RemoveOutsideRange(head);
+    operation(head);
     state.PauseTiming();
-    ReleaseList(head);
+    nodes.reset();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
-BENCHMARK(BM_RemoveOutsideRange)->Arg(20)->Arg(1 << 20);
+
+void BM_RemoveOutsideRange(benchmark::State& state) {
+  TimeOnFreshLists<morvu::i8::TNode>(
+      state, RandomValues(state.range(0), -50, 50),
+      [](morvu::i8::PNode& head) { morvu::i8::RemoveOutsideRange(head); });
+}
+BENCHMARK(BM_RemoveOutsideRange)->Arg(1 << 20);
 
 void BM_RemoveLastNegative(benchmark::State& state) {
-  std::vector<int> values = RandomValues(state.range(0), -50, 50);
-  morvu::i8::PNode head = BuildHeaderList<morvu::i8::TNode>(values);
-  for (auto _ : state) {
-    morvu::i8::RemoveLastNegative(head);
-    benchmark::DoNotOptimize(head->Next);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-  ReleaseList(head);
+  TimeOnFreshLists<morvu::i8::TNode>(
+      state, RandomValues(state.range(0), -50, 50),
+      [](morvu::i8::PNode& head) { morvu::i8::RemoveLastNegative(head); });
 }
-BENCHMARK(BM_RemoveLastNegative)->Arg(20)->Arg(1 << 20);
+BENCHMARK(BM_RemoveLastNegative)->Arg(1 << 20);
 
 void BM_InsertAbsAfterNegatives(benchmark::State& state) {
-  std::vector<int> values = RandomValues(state.range(0), -1000000, 1000000);
-  for (auto _ : state) {
-    state.PauseTiming();
-    morvu::i32::PNode head = BuildHeaderList<morvu::i32::TNode>(values);
-    state.ResumeTiming();
-    morvu::i32::InsertAbsAfterNegatives(head);
-    state.PauseTiming();
-    ReleaseList(head);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  TimeOnFreshLists<morvu::i32::TNode>(
+      state, RandomValues(state.range(0), -1000000, 1000000),
+      [](morvu::i32::PNode& head) { morvu::i32::InsertAbsAfterNegatives(head); });
 }
 BENCHMARK(BM_InsertAbsAfterNegatives)->Arg(1 << 20);
 
-// First-element lists: the header-node builder's elements, without the header.
+// The first-element operations do not change what they walk (the append adds
+// one node at the end), so one list serves every pass.
 void BM_IsProgression(benchmark::State& state) {
   std::vector<int> values(static_cast<std::size_t>(state.range(0)));
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(3 * i);
-  morvu::i32::PNode header = BuildHeaderList<morvu::i32::TNode>(values);
-  morvu::i32::PNode head = header->Next;
+  FreshNodes nodes;
+  morvu::i32::PNode head = BuildHeaderList<morvu::i32::TNode>(values)->Next;
   for (auto _ : state) benchmark::DoNotOptimize(morvu::i32::IsProgression(head));
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  ReleaseList(header);
 }
 BENCHMARK(BM_IsProgression)->Arg(1 << 20);
 
 void BM_AppendMaxPlusOne(benchmark::State& state) {
-  std::vector<int> values = RandomValues(state.range(0), -1000000, 1000000);
-  morvu::i32::PNode header = BuildHeaderList<morvu::i32::TNode>(values);
-  morvu::i32::PNode head = header->Next;
-  for (auto _ : state) {
-    morvu::i32::AppendMaxPlusOne(head);
-    state.PauseTiming();
-    // Take the appended tail off again so every pass walks the same list.
-    morvu::i32::PNode before = head;
-    while (before->Next->Next != nullptr) before = before->Next;
-    morvu::DisposeNode(before->Next);
-    before->Next = nullptr;
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-  ReleaseList(header);
+  TimeOnFreshLists<morvu::i32::TNode>(state, RandomValues(state.range(0), -1000000, 1000000),
+                                      [](morvu::i32::PNode& header) {
+                                        morvu::i32::PNode head = header->Next;
+                                        morvu::i32::AppendMaxPlusOne(head);
+                                      });
 }
-BENCHMARK(BM_AppendMaxPlusOne)->Arg(1 << 16);
+BENCHMARK(BM_AppendMaxPlusOne)->Arg(1 << 20);
 
 // The loader over bytes in memory: short decimal tokens, the common case.
 void BM_LoadFromBytes(benchmark::State& state) {
@@ -127,10 +124,11 @@ void BM_LoadFromBytes(benchmark::State& state) {
   std::string bytes;
   for (int v : values) bytes += std::to_string(v) + ' ';
   for (auto _ : state) {
+    std::optional<FreshNodes> nodes(std::in_place);
     morvu::i32::PNode head = nullptr;
     morvu::i32::LoadFromBytes(head, bytes);
     state.PauseTiming();
-    ReleaseList(head);
+    nodes.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
