@@ -544,7 +544,8 @@ TEST_F(ListCore, OutputBeyondTheBufferIsWrittenAsItFills) {
 
 TEST_F(ListCore, FailedDeliveryAtCloseRaises) {
   PipeEnds pipe = MakePipe();
-  ResetStandardOutput(pipe.write.Release());
+  // A failed close leaves the descriptor open, so the pipe end stays ours.
+  ResetStandardOutput(pipe.write.Get());
   WriteOut("1 ");
   pipe.read.Reset();
   // This process must not die of the vanished reader; the programs ignore it too.

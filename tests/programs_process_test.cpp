@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,6 +298,15 @@ TEST_P(Programs, ClosedStandardOutput) {
   EXPECT_TRUE(Reported(run.err, "I/O error 105."));
 }
 
+TEST_P(Programs, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
+  TempDir dir;
+  std::string alias = dir.File("alias.run");
+  ASSERT_EQ(symlink(Path().c_str(), alias.c_str()), 0);
+  FailedRun run = RunFailing(alias, {}, Stream::Closed());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Reported(run.err, "I/O error 105."));
+}
+
 TEST_P(Programs, UnidentifiableStandardOutputCountsAsClosed) {
   // A directory is neither a device, a file nor a pipe.
   TempDir dir;
@@ -366,12 +376,39 @@ TEST_P(Programs, ReaderGoneWhileWaiting) {
   EXPECT_TRUE(Reported(ReadFile(io.File("err")), "I/O error 1032."));
 }
 
+// The report's address, given to addr2line, names `function` among the frames
+// of the failing statement.
+[[maybe_unused]] ::testing::AssertionResult ResolvesTo(const std::string& program,
+                                                       const std::string& report,
+                                                       const char* function) {
+  std::smatch address;
+  if (!std::regex_search(report, address, std::regex(" at ([0-9A-F]{8})\\."))) {
+    return ::testing::AssertionFailure() << "no address in " << report;
+  }
+  std::string command = "addr2line -f -i -C -e " + program + " 0x" + address[1].str();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
+  std::string lines;
+  char block[512];
+  while (std::size_t n = fread(block, 1, sizeof block, pipe)) lines.append(block, n);
+  int status = pclose(pipe);
+  if (status != 0 || lines.find(function) == std::string::npos ||
+      lines.find("??") != std::string::npos) {
+    return ::testing::AssertionFailure() << command << " gave:\n" << lines;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+[[maybe_unused]] bool HaveAddr2line() {
+  return access("/usr/bin/addr2line", X_OK) == 0;
+}
+
 // The address in a report names the failing statement's function.
 TEST_P(Programs, ReportAddressResolvesToTheFailingFunction) {
 #ifdef MORVU_SANITIZED
   GTEST_SKIP() << "addresses are checked in the release build";
 #else
-  if (access("/usr/bin/addr2line", X_OK) != 0) GTEST_SKIP() << "no addr2line";
+  if (!HaveAddr2line()) GTEST_SKIP() << "no addr2line";
   TempDir io;
   UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
   UniqueFd full = OpenFile("/dev/full", O_WRONLY);
@@ -395,17 +432,60 @@ TEST_P(Programs, ReportAddressResolvesToTheFailingFunction) {
     SCOPED_TRACE(c.name);
     FailedRun run = RunFailing(Path(), c.in, c.out, true);
     ASSERT_EQ(run.status, 1);
-    std::smatch address;
-    ASSERT_TRUE(std::regex_search(run.err, address, std::regex(" at ([0-9A-F]{8})\\.")));
-    std::string command = "addr2line -f -i -C -e " + Path() + " 0x" + address[1].str();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string lines;
-    char block[512];
-    while (std::size_t n = fread(block, 1, sizeof block, pipe)) lines.append(block, n);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_NE(lines.find(c.function), std::string::npos) << command << "\n" << lines;
-    EXPECT_EQ(lines.find("??"), std::string::npos) << command << "\n" << lines;
+    EXPECT_TRUE(ResolvesTo(Path(), run.err, c.function));
+  }
+#endif
+}
+
+struct LimitedRun {
+  int status = -1;
+  std::string out, err;
+};
+
+[[maybe_unused]] LimitedRun RunWithAddressSpace(const std::string& path, rlim_t limit) {
+  TempDir io;
+  WriteFile(io.File("in"), "");
+  UniqueFd in = OpenFile(io.File("in"), O_RDONLY);
+  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
+  pid_t pid = Spawn(
+      {path, {}, Stream::Use(in.Get()), Stream::Use(out.Get()), Stream::Use(err.Get()), [limit] {
+         rlimit as{limit, limit};
+         if (setrlimit(RLIMIT_AS, &as) != 0) _exit(125);
+       }});
+  LimitedRun run;
+  run.status = WaitExitFor(pid, kExitTimeoutMs);
+  if (run.status == -1) {
+    kill(pid, SIGKILL);
+    WaitExit(pid);
+  }
+  run.out = ReadFile(io.File("out"));
+  run.err = ReadFile(io.File("err"));
+  return run;
+}
+
+TEST_P(Programs, ExhaustedHeapWhileBuildingTheList) {
+#ifdef MORVU_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
+#else
+  // The largest address-space limit the run does not survive must be met by
+  // the node heap, before anything is written. Far lower, the program cannot
+  // even start, which is no report of ours.
+  rlim_t survives = rlim_t{64} << 20;
+  rlim_t fails = rlim_t{64} << 10;
+  ASSERT_EQ(RunWithAddressSpace(Path(), survives).status, 0);
+  while (survives - fails > 4096) {
+    rlim_t middle = fails + (survives - fails) / 2;
+    (RunWithAddressSpace(Path(), middle).status == 0 ? survives : fails) = middle;
+  }
+  SCOPED_TRACE(fails);
+  LimitedRun run = RunWithAddressSpace(Path(), fails);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(IsFailureReport(run.err, "EOutOfMemory", GetParam().name, "Out of memory."))
+      << ::testing::PrintToString(run.err);
+  EXPECT_EQ(run.out, "");
+  if (HaveAddr2line()) {
+    EXPECT_TRUE(ResolvesTo(Path(), run.err, "morvu::i8::FillRandom"));
   }
 #endif
 }
