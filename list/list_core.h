@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 
 #include "list/failure.h"
@@ -31,6 +32,11 @@ inline char* FormatElement(char* out, std::int32_t value) noexcept {
 
 // The element and its blank, as one output statement.
 [[gnu::always_inline]] inline void WriteElement(std::int32_t value) {
+  // Never fills the buffer: the statement that fills it also writes it out.
+  if (HeldRoom.Limit - HeldRoom.Next > static_cast<std::ptrdiff_t>(kMaxElementChars)) {
+    HeldRoom.Next = FormatElement(HeldRoom.Next, value);
+    return;
+  }
   char text[kMaxElementChars];
   WriteOut({text, static_cast<std::size_t>(FormatElement(text, value) - text)});
 }

@@ -1,7 +1,5 @@
 #include "list/node_arena.h"
 
-#include <sanitizer/asan_interface.h>
-
 namespace morvu {
 
 namespace {
@@ -21,34 +19,21 @@ NodeArena::~NodeArena() {
 
 void* NodeArena::do_allocate(std::size_t size, std::size_t align) {
   if (!Fits(size, align)) return upstream_->allocate(size, align);
-  if (free_ != nullptr) {
-    void* block = free_;
-    ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
-    free_ = *static_cast<void**>(block);
-    return block;
-  }
-  if (next_ == end_) {
-    // Throws std::bad_alloc when the upstream is exhausted; nothing has changed then.
-    char* slab = static_cast<char*>(upstream_->allocate(kSlabSize, kBlockSize));
-    *reinterpret_cast<void**>(slab) = slabs_;
-    slabs_ = slab;
-    next_ = slab + kBlockSize;
-    end_ = slab + kSlabSize;
-    // Blocks not yet handed out are off limits, so a stray access is caught.
-    ASAN_POISON_MEMORY_REGION(next_, kSlabSize - kBlockSize);
-  }
-  void* block = next_;
-  next_ += kBlockSize;
-  ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
-  return block;
+  if (void* block = TryTake()) return block;
+  // Throws std::bad_alloc when the upstream is exhausted; nothing has changed then.
+  char* slab = static_cast<char*>(upstream_->allocate(kSlabSize, kBlockSize));
+  *reinterpret_cast<void**>(slab) = slabs_;
+  slabs_ = slab;
+  next_ = slab + kBlockSize;
+  end_ = slab + kSlabSize;
+  // Blocks not yet handed out are off limits, so a stray access is caught.
+  ASAN_POISON_MEMORY_REGION(next_, kSlabSize - kBlockSize);
+  return TryTake();
 }
 
 void NodeArena::do_deallocate(void* block, std::size_t size, std::size_t align) {
   if (!Fits(size, align)) return upstream_->deallocate(block, size, align);
-  *static_cast<void**>(block) = free_;
-  free_ = block;
-  // A released node is poisoned until it is handed out again: use after release is caught.
-  ASAN_POISON_MEMORY_REGION(block, kBlockSize);
+  Give(block);
 }
 
 }  // namespace morvu

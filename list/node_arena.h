@@ -2,6 +2,8 @@
 // large slabs with no per-block header and recycled through a free list.
 #pragma once
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstddef>
 #include <memory_resource>
 
@@ -17,6 +19,28 @@ class NodeArena final : public std::pmr::memory_resource {
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena() override;
+
+  // The common cases, inline: a released block, or the next one of the slab.
+  // Null when a new slab is needed; allocate() takes it from the upstream.
+  void* TryTake() noexcept {
+    if (void* block = free_) {
+      ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
+      free_ = *static_cast<void**>(block);
+      return block;
+    }
+    if (next_ == end_) return nullptr;
+    void* block = next_;
+    next_ += kBlockSize;
+    ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
+    return block;
+  }
+
+  void Give(void* block) noexcept {
+    *static_cast<void**>(block) = free_;
+    free_ = block;
+    // A released node is poisoned until it is handed out again: use after release is caught.
+    ASAN_POISON_MEMORY_REGION(block, kBlockSize);
+  }
 
  private:
   void* do_allocate(std::size_t size, std::size_t align) override;

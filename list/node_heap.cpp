@@ -2,19 +2,20 @@
 
 #include <new>
 
-#include "list/node_arena.h"
-
 namespace morvu {
 
 namespace {
 // Never destroyed: the nodes of the last list live until the process ends.
-std::pmr::memory_resource* DefaultResource() noexcept {
+NodeArena* MakeDefaultArena() noexcept {
   alignas(NodeArena) static unsigned char storage[sizeof(NodeArena)];
   return new (storage) NodeArena();
 }
 
-std::pmr::memory_resource* resource = DefaultResource();
+NodeArena* const default_arena = MakeDefaultArena();
+std::pmr::memory_resource* resource = default_arena;
 }  // namespace
+
+NodeArena* ActiveArena = default_arena;
 
 std::pmr::memory_resource* NodeResource() noexcept {
   return resource;
@@ -23,6 +24,7 @@ std::pmr::memory_resource* NodeResource() noexcept {
 std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* next) noexcept {
   std::pmr::memory_resource* previous = resource;
   resource = next;
+  ActiveArena = dynamic_cast<NodeArena*>(next);
   return previous;
 }
 

@@ -6,6 +6,7 @@
 #include <memory_resource>
 
 #include "list/failure.h"
+#include "list/node_arena.h"
 
 namespace morvu {
 
@@ -18,14 +19,22 @@ std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* resource) 
 [[gnu::noinline]] void* AllocateNodeBlock(std::size_t size, std::size_t align);
 void ReleaseNodeBlock(void* block, std::size_t size, std::size_t align) noexcept;
 
+// The resource when it is a NodeArena, whose common cases are inline; else null.
+extern NodeArena* ActiveArena;
+
 // Always inlined, so an exhausted heap is reported at the statement that asked.
 template <class Node>
 [[gnu::always_inline]] inline Node* NewNode() {
+  static_assert(sizeof(Node) <= NodeArena::kBlockSize && alignof(Node) <= NodeArena::kBlockSize);
+  if (ActiveArena != nullptr) {
+    if (void* block = ActiveArena->TryTake()) return static_cast<Node*>(block);
+  }
   return static_cast<Node*>(AllocateNodeBlock(sizeof(Node), alignof(Node)));
 }
 
 template <class Node>
 inline void DisposeNode(Node* node) noexcept {
+  if (ActiveArena != nullptr) return ActiveArena->Give(node);
   ReleaseNodeBlock(node, sizeof(Node), alignof(Node));
 }
 

@@ -42,7 +42,7 @@ FdKind KindOf(int fd) noexcept {
   if (S_ISCHR(st.st_mode)) return FdKind::Device;
   if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return FdKind::File;
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FdKind::Pipe;
-  return FdKind::Closed;
+  return FdKind::Other;
 }
 
 namespace {

@@ -22,9 +22,10 @@ inline constexpr int kSystemCodeBase = 1000;
 // The code reported for a failed system call that set `err`.
 int CodeFromErrno(int err) noexcept;
 
-enum class FdKind { Closed, Device, File, Pipe };
+enum class FdKind { Closed, Device, File, Pipe, Other };
 
-// What `fd` refers to; Closed when it cannot be identified.
+// What `fd` refers to: Closed when it is not open, Other when it is open on
+// something that is neither a device, a file nor a pipe (a directory, say).
 FdKind KindOf(int fd) noexcept;
 
 // Called once at start: SIGPIPE is ignored so a vanished reader shows as EPIPE,

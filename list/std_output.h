@@ -21,6 +21,16 @@ namespace morvu {
 // The same before a failure report, where a second failure has nowhere to go.
 void DeliverHeldOutputQuietly() noexcept;
 
+// The free part of the held buffer. A statement that fits in it is complete
+// once its bytes are there, so a caller may format straight into it and move
+// Next on. Empty unless output is held: on a device, before the first
+// statement and after a failure every statement goes through WriteOut.
+struct THeldRoom {
+  char* Next = nullptr;
+  char* Limit = nullptr;
+};
+extern THeldRoom HeldRoom;
+
 // Test seam: forget all state and take `fd` as standard output, not yet opened.
 void ResetStandardOutput(int fd) noexcept;
 

@@ -49,7 +49,7 @@ TEST(Morvu7, WaitsWhileInputIsSilentAndEndsAfterALine) {
   EXPECT_EQ(ReadFile(io.File("err")), "");
 }
 
-enum class In { EmptyFile, LineFile, WriterGone, Closed, WriteOnly };
+enum class In { EmptyFile, LineFile, WriterGone, Closed, WriteOnly, Directory };
 enum class Out { File, Closed, Full };
 
 struct Case {
@@ -73,6 +73,7 @@ TEST_P(Morvu7Run, StatusAndReport) {
   UniqueFd in_file = OpenFile(io.File("in"), O_RDONLY);
   // Open, and a regular file, but every read of it fails with EBADF.
   UniqueFd in_write_only = OpenFile(io.File("in"), O_WRONLY);
+  UniqueFd in_directory = OpenFile(io.Path(), O_RDONLY | O_DIRECTORY);
   PipeEnds in_pipe = MakePipe();
   in_pipe.write.Reset();
   Stream in = Stream::Closed();
@@ -86,6 +87,9 @@ TEST_P(Morvu7Run, StatusAndReport) {
       break;
     case In::WriteOnly:
       in = Stream::Use(in_write_only.Get());
+      break;
+    case In::Directory:
+      in = Stream::Use(in_directory.Get());
       break;
     case In::Closed:
       break;
@@ -118,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"OutputClosed", In::EmptyFile, Out::Closed, 0, nullptr},
                     Case{"OutputFull", In::EmptyFile, Out::Full, 0, nullptr},
                     Case{"InputClosed", In::Closed, Out::File, 1, "I/O error 104."},
-                    Case{"InputUnreadable", In::WriteOnly, Out::File, 1, "I/O error 1009."}),
+                    Case{"InputUnreadable", In::WriteOnly, Out::File, 1, "I/O error 1009."},
+                    Case{"InputADirectory", In::Directory, Out::File, 1, "File access denied."}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
