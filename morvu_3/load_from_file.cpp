@@ -85,6 +85,32 @@ inline bool EndToken(TTokenState state, bool negative, std::uint64_t magnitude,
   return node;
 }
 
+// The common case in one go: at a token's start, an optional sign and at most
+// ten decimal digits, ended by a separator in this block. On success appends
+// the number, moves `p` past the separator and returns true; anything else
+// (a prefix, a letter, a long run of zeros, the end mark, the block's end)
+// returns false with `p` unmoved, for the full tokenizer to take.
+[[gnu::always_inline]] inline bool FastDecimal(const unsigned char*& p, const unsigned char* end,
+                                               PNode& tail) {
+  const unsigned char* q = p;
+  bool negative = *q == '-';
+  if (negative || *q == '+') ++q;
+  const unsigned char* digits = q;
+  std::uint64_t magnitude = 0;
+  while (q != end && q - digits < 10) {
+    const unsigned digit = static_cast<unsigned>(*q) - '0';
+    if (digit > 9) break;
+    magnitude = magnitude * 10 + digit;
+    ++q;
+  }
+  if (q == digits || q == end || kClassOf[*q] != TClass::Separator) return false;
+  if (magnitude > (negative ? kMaxDecimalMagnitude : kMaxDecimalMagnitude - 1)) return false;
+  tail = Append(tail, static_cast<std::int32_t>(
+                          static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude)));
+  p = q + 1;
+  return true;
+}
+
 }  // namespace
 
 void StartLoad(TLoader& loader, PNode& Head) {
@@ -105,6 +131,13 @@ bool FeedLoad(TLoader& loader, const char* data, std::size_t size) {
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   const auto* const end = p + size;
   while (p != end) {
+    if (state == TTokenState::Gap) {
+      const auto* q = p;
+      if (FastDecimal(q, end, tail)) {
+        p = q;
+        continue;
+      }
+    }
     const unsigned char c = *p++;
     const TClass cls = kClassOf[c];
     if (cls == TClass::Separator || cls == TClass::EndMark) {
