@@ -1,12 +1,12 @@
-// morvu_3's job as a C++ user would write it with iostreams and std::list: the
-// comparison the scaling benchmark prints.
+// morvu_3's job as a C++ user would write it with iostreams and std::list, with
+// the stream defaults and the default dynamic link: the comparison the scaling
+// benchmark prints.
 #include <fstream>
 #include <iostream>
 #include <list>
 #include <string>
 
 int main() {
-  std::ios::sync_with_stdio(false);
   std::ifstream file("morvu_3_inp.txt");
   if (!file) return 1;
   std::list<std::int32_t> values;
