@@ -2,11 +2,11 @@
 // every program.
 #pragma once
 
-#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 
+#include "list/element_format.h"
 #include "list/failure.h"
 #include "list/node_heap.h"
 #include "list/std_input.h"
@@ -20,15 +20,6 @@ struct TNodeOf {
   V Value;
   TNodeOf* Next;
 };
-
-// The element format: the value in plain decimal, then one blank.
-inline constexpr std::size_t kMaxElementChars = 12;  // "-2147483648 "
-inline char* FormatElement(char* out, std::int32_t value) noexcept {
-  // Eleven characters hold any 32-bit value, so the blank always fits.
-  char* end = std::to_chars(out, out + kMaxElementChars - 1, value).ptr;
-  *end++ = ' ';
-  return end;
-}
 
 // The element and its blank, as one output statement.
 [[gnu::always_inline]] inline void WriteElement(std::int32_t value) {

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 
 #include "list/platform.h"
 
@@ -85,6 +87,35 @@ inline bool EndToken(TTokenState state, bool negative, std::uint64_t magnitude,
   return node;
 }
 
+// Eight bytes at a time. Both need the eight bytes at `q` to be readable.
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+
+// How many of the eight bytes at `q`, from the first, are decimal digits.
+inline int LeadingDigits(const unsigned char* q) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, q, 8);
+  // A byte is a digit when it and the byte plus 6 both lie in 0x30..0x3F. A
+  // carry out of a byte above 0xF9 only spoils the byte after it, which comes
+  // after a non-digit and so no longer counts.
+  std::uint64_t odd = ((chunk & 0xF0 * kEachByte) ^ 0x30 * kEachByte) |
+                      (((chunk + 0x06 * kEachByte) & 0xF0 * kEachByte) ^ 0x30 * kEachByte);
+  std::uint64_t nonzero = (((odd & 0x7F * kEachByte) + 0x7F * kEachByte) | odd) & 0x80 * kEachByte;
+  return nonzero == 0 ? 8 : std::countr_zero(nonzero) / 8;
+}
+
+// The value of the `n` digits (1 to 8) at `q`.
+inline std::uint64_t DigitsValue(const unsigned char* q, int n) {
+  std::uint64_t chunk;
+  std::memcpy(&chunk, q, 8);
+  // The first character is the lowest byte; shifting the digits to the top
+  // leaves zeros, leading zeros of the number, below them.
+  chunk = (chunk - 0x30 * kEachByte) << (8 * (8 - n));
+  chunk = chunk * 10 + (chunk >> 8);
+  return (((chunk & 0x000000FF000000FF) * (100 + (1000000ull << 32))) +
+          (((chunk >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32)))) >>
+         32;
+}
+
 // The common case in one go: at a token's start, an optional sign and at most
 // ten decimal digits, ended by a separator in this block. On success appends
 // the number, moves `p` past the separator and returns true; anything else
@@ -97,6 +128,12 @@ inline bool EndToken(TTokenState state, bool negative, std::uint64_t magnitude,
   if (negative || *q == '+') ++q;
   const unsigned char* digits = q;
   std::uint64_t magnitude = 0;
+  if (end - q >= 16) {
+    const int n = LeadingDigits(q);
+    if (n == 0) return false;
+    magnitude = DigitsValue(q, n);
+    q += n;
+  }
   while (q != end && q - digits < 10) {
     const unsigned digit = static_cast<unsigned>(*q) - '0';
     if (digit > 9) break;
