@@ -4,8 +4,10 @@
 #
 #   bench/morvu_3_scaling.sh BUILD_DIR [COUNTS...]   (default counts: 1M 10M 20M)
 #
-# Prints one row per input size and program, and writes the rows to
-# BUILD_DIR/morvu_3_scaling.dat for bench/plot_scaling.gp.
+# Every round runs every program on every input size in turn, so a drift of
+# the machine's speed touches all figures alike; each figure is the median of
+# RUNS rounds (default 5). Prints one row per input size and program, and
+# writes the rows to BUILD_DIR/morvu_3_scaling.dat for bench/plot_scaling.gp.
 set -euo pipefail
 build=$(cd "${1:?usage: morvu_3_scaling.sh BUILD_DIR [COUNTS...]}" && pwd)
 shift
@@ -19,43 +21,41 @@ trap 'rm -rf "$work"' EXIT
 declare -A programs=([morvu_3]=$bin/morvu_3 [floor]=$bin/floor_list [iostream]=$bin/iostream_list)
 order=(morvu_3 floor iostream)
 
-# One run: prints "nanoseconds kilobytes" of the whole process.
+# One run in DIR: appends nanoseconds and peak kilobytes of the whole process
+# to DIR/PROGRAM.ns and DIR/PROGRAM.kb.
 measure() {
-  local start end
+  local dir=$1 program=$2 start end
   start=$(date +%s%N)
-  /usr/bin/time -f '%M' -o "$work/kb" "$1" </dev/null >"$work/out" 2>/dev/null
+  (cd "$dir" && /usr/bin/time -f '%M' -o "$dir/kb" "${programs[$program]}" </dev/null >"$dir/out")
   end=$(date +%s%N)
-  echo "$((end - start)) $(cat "$work/kb")"
+  echo $((end - start)) >>"$dir/$program.ns"
+  cat "$dir/kb" >>"$dir/$program.kb"
 }
 
-median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+median() { sort -n "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+for count in "${counts[@]}"; do
+  mkdir "$work/$count"
+  "$bin/gen_numbers" "$count" >"$work/$count/morvu_3_inp.txt"
+done
+for ((r = 0; r < runs; r++)); do
+  for count in "${counts[@]}"; do
+    for program in "${order[@]}"; do measure "$work/$count" "$program"; done
+  done
+done
 
 dat=$build/morvu_3_scaling.dat
 echo "# count program ns_per_number bytes_per_number" >"$dat"
 printf '%10s  %-9s  %14s  %16s  %13s\n' numbers program "ns per number" "peak B per num" "time / floor"
 for count in "${counts[@]}"; do
-  "$bin/gen_numbers" "$count" >"$work/morvu_3_inp.txt"
-  cd "$work"
-  declare -A ns=() kb=()
-  for program in "${order[@]}"; do : >"$work/$program.ns"; : >"$work/$program.kb"; done
-  # Interleaved, so a drift of the machine's speed touches every program alike.
-  for ((r = 0; r < runs; r++)); do
-    for program in "${order[@]}"; do
-      read -r t m < <(measure "${programs[$program]}")
-      echo "$t" >>"$work/$program.ns"
-      echo "$m" >>"$work/$program.kb"
-    done
-  done
+  floor_ns=$(median "$work/$count/floor.ns")
   for program in "${order[@]}"; do
-    ns[$program]=$(median <"$work/$program.ns")
-    kb[$program]=$(median <"$work/$program.kb")
+    ns=$(median "$work/$count/$program.ns")
+    kb=$(median "$work/$count/$program.kb")
+    awk -v c="$count" -v p="$program" -v t="$ns" -v k="$kb" -v f="$floor_ns" 'BEGIN {
+      printf "%10d  %-9s  %14.1f  %16.1f  %13.3f\n", c, p, t / c, k * 1024 / c, t / f
+    }'
+    awk -v c="$count" -v p="$program" -v t="$ns" -v k="$kb" \
+      'BEGIN {printf "%d %s %.2f %.2f\n", c, p, t / c, k * 1024 / c}' >>"$dat"
   done
-  for program in "${order[@]}"; do
-    per_ns=$(awk -v t="${ns[$program]}" -v n="$count" 'BEGIN {printf "%.1f", t / n}')
-    per_b=$(awk -v k="${kb[$program]}" -v n="$count" 'BEGIN {printf "%.1f", k * 1024 / n}')
-    ratio=$(awk -v a="${ns[$program]}" -v b="${ns[floor]}" 'BEGIN {printf "%.3f", a / b}')
-    printf '%10d  %-9s  %14s  %16s  %13s\n' "$count" "$program" "$per_ns" "$per_b" "$ratio"
-    echo "$count $program $per_ns $per_b" >>"$dat"
-  done
-  cd - >/dev/null
 done
