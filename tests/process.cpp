@@ -177,7 +177,8 @@ Outcome RunWithFiles(std::string_view program, std::string_view input, const std
   UniqueFd in = OpenFile(io.File("in"), O_RDONLY);
   UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
   UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  Launch launch{ProgramPath(program), cwd, Stream::Use(in.Get()), Stream::Use(out.Get()),
+  Launch launch{ProgramPath(program),   cwd,
+                Stream::Use(in.Get()),  Stream::Use(out.Get()),
                 Stream::Use(err.Get()), std::move(before_exec)};
   Outcome outcome;
   outcome.status = WaitExit(Spawn(launch));
