@@ -111,12 +111,8 @@ TEST_P(Failures, ReportsBeforeWritingAndDoesNotWait) {
   UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
   pid_t pid = Spawn({ProgramPath("morvu_3"), work.dir.Path(), Stream::Use(in.read.Get()),
                      Stream::Use(out.Get()), Stream::Use(err.Get()), c.before_exec});
-  int status = WaitExitFor(pid, 60000);
-  if (status == -1) {
-    kill(pid, SIGKILL);
-    WaitExit(pid);
-    FAIL() << "still running: it waited for input";
-  }
+  int status = WaitExitOrKill(pid, 60000);
+  if (status == -1) FAIL() << "still running: it waited for input";
   EXPECT_EQ(status, 1);
   EXPECT_EQ(ReadFile(io.File("out")), "");
   std::string report = ReadFile(io.File("err"));

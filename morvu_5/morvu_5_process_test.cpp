@@ -72,11 +72,7 @@ TEST_P(Morvu5Run, AnswerAndStatus) {
   // Only the child holds these now, so reading them back ends with its exit.
   out_pipe.write.Reset();
   terminal.follower.Reset();
-  int status = WaitExitFor(pid, kExitTimeoutMs);
-  if (status == -1) {
-    kill(pid, SIGKILL);
-    WaitExit(pid);
-  }
+  int status = WaitExitOrKill(pid, kExitTimeoutMs);
   EXPECT_EQ(status, c.status);
 
   std::string written;

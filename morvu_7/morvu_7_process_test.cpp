@@ -16,16 +16,6 @@ namespace {
 // Under the sanitizers start-up alone takes a while; a hang still fails.
 constexpr int kExitTimeoutMs = 10000;
 
-// Waits for the child; kills it if it runs on, so a hang fails instead of blocking.
-int WaitOrKill(pid_t pid, int timeout_ms) {
-  int status = WaitExitFor(pid, timeout_ms);
-  if (status == -1) {
-    kill(pid, SIGKILL);
-    WaitExit(pid);
-  }
-  return status;
-}
-
 TEST(Morvu7, WaitsWhileInputIsSilentAndEndsAfterALine) {
   TempDir io;
   PipeEnds in = MakePipe();
@@ -44,7 +34,7 @@ TEST(Morvu7, WaitsWhileInputIsSilentAndEndsAfterALine) {
     return;
   }
   ASSERT_EQ(write(in.write.Get(), "go\r\n", 4), 4);
-  EXPECT_EQ(WaitOrKill(pid, kExitTimeoutMs), 0);
+  EXPECT_EQ(WaitExitOrKill(pid, kExitTimeoutMs), 0);
   EXPECT_EQ(ReadAvailable(out.read.Get(), 1000), "");
   EXPECT_EQ(ReadFile(io.File("err")), "");
 }
@@ -103,7 +93,7 @@ TEST_P(Morvu7Run, StatusAndReport) {
 
   UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
   pid_t pid = Spawn({ProgramPath("morvu_7"), {}, in, out, Stream::Use(err.Get()), {}});
-  EXPECT_EQ(WaitOrKill(pid, kExitTimeoutMs), c.status);
+  EXPECT_EQ(WaitExitOrKill(pid, kExitTimeoutMs), c.status);
   EXPECT_EQ(ReadFile(io.File("out")), "");
   std::string report = ReadFile(io.File("err"));
   if (c.message == nullptr) {

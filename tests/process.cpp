@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -164,6 +165,15 @@ int WaitExitFor(pid_t pid, int timeout_ms) {
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+int WaitExitOrKill(pid_t pid, int timeout_ms) {
+  int status = WaitExitFor(pid, timeout_ms);
+  if (status == -1) {
+    kill(pid, SIGKILL);
+    WaitExit(pid);
+  }
+  return status;
 }
 
 std::string ProgramPath(std::string_view name) {

@@ -81,6 +81,9 @@ pid_t Spawn(const Launch& launch);
 int WaitExit(pid_t pid);
 // Like WaitExit, but gives up after `timeout_ms`: returns -1 and the child runs on.
 int WaitExitFor(pid_t pid, int timeout_ms);
+// Like WaitExitFor, but a child still running then is killed and reaped, so a
+// hang fails the test instead of blocking it. Returns -1 then.
+int WaitExitOrKill(pid_t pid, int timeout_ms);
 
 // The path of a built program, by name.
 std::string ProgramPath(std::string_view name);

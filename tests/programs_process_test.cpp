@@ -165,19 +165,11 @@ TEST_P(Programs, WaitOnAnOpenPipeEndsOnlyAtALineEnd) {
                        Stream::Use(err.Get()),
                        {}});
     WriteBytes(in.write.Get(), c.input);
-    int status = WaitExitFor(pid, c.ends ? kExitTimeoutMs : 300);
-    if (c.ends) {
-      EXPECT_EQ(status, 0);
-    } else {
-      EXPECT_EQ(status, -1) << "ended before the line did";
+    if (!c.ends) {
+      EXPECT_EQ(WaitExitFor(pid, 300), -1) << "ended before the line did";
       in.write.Reset();  // the end of input ends the wait
-      status = WaitExitFor(pid, kExitTimeoutMs);
-      EXPECT_EQ(status, 0);
     }
-    if (status == -1) {
-      kill(pid, SIGKILL);
-      WaitExit(pid);
-    }
+    EXPECT_EQ(WaitExitOrKill(pid, kExitTimeoutMs), 0);
     EXPECT_TRUE(IsRunOutput(GetParam(), ReadFile(io.File("out"))));
     EXPECT_EQ(ReadFile(io.File("err")), "");
   }
@@ -248,12 +240,7 @@ TEST_P(Programs, TerminalAsStandardInputEndsAtEnter) {
   WriteBytes(tty.leader.Get(), "typed");
   EXPECT_EQ(WaitExitFor(pid, 300), -1) << "ended before Enter";
   WriteBytes(tty.leader.Get(), "\r");
-  int status = WaitExitFor(pid, kExitTimeoutMs);
-  EXPECT_EQ(status, 0);
-  if (status == -1) {
-    kill(pid, SIGKILL);
-    WaitExit(pid);
-  }
+  EXPECT_EQ(WaitExitOrKill(pid, kExitTimeoutMs), 0);
   EXPECT_TRUE(IsRunOutput(GetParam(), ReadFile(io.File("out"))));
 }
 
@@ -276,11 +263,7 @@ FailedRun RunFailing(const std::string& path, Stream in, Stream out, bool reset_
   if (reset_sigpipe) before_exec = [] { std::signal(SIGPIPE, SIG_DFL); };
   pid_t pid = Spawn({path, {}, in, out, Stream::Use(err.Get()), before_exec});
   FailedRun run;
-  run.status = WaitExitFor(pid, kExitTimeoutMs);
-  if (run.status == -1) {
-    kill(pid, SIGKILL);
-    WaitExit(pid);
-  }
+  run.status = WaitExitOrKill(pid, kExitTimeoutMs);
   run.err = ReadFile(io.File("err"));
   return run;
 }
@@ -454,11 +437,7 @@ struct LimitedRun {
          if (setrlimit(RLIMIT_AS, &as) != 0) _exit(125);
        }});
   LimitedRun run;
-  run.status = WaitExitFor(pid, kExitTimeoutMs);
-  if (run.status == -1) {
-    kill(pid, SIGKILL);
-    WaitExit(pid);
-  }
+  run.status = WaitExitOrKill(pid, kExitTimeoutMs);
   run.out = ReadFile(io.File("out"));
   run.err = ReadFile(io.File("err"));
   return run;
@@ -524,12 +503,7 @@ TEST(ChainedRuns, EachProgramTakesItsOwnLineFromAPipe) {
                        {}});
     // The writer stays open: a program that took both lines would leave the
     // second one waiting for ever.
-    int status = WaitExitFor(pid, kExitTimeoutMs);
-    EXPECT_EQ(status, 0);
-    if (status == -1) {
-      kill(pid, SIGKILL);
-      WaitExit(pid);
-    }
+    EXPECT_EQ(WaitExitOrKill(pid, kExitTimeoutMs), 0);
     EXPECT_TRUE(IsRunOutput(program, ReadFile(io.File("out"))));
   }
   WriteBytes(in.write.Get(), "third\n");
