@@ -40,11 +40,5 @@ for program in "${programs[@]}"; do
   segment=${rest%%"== morvu_"*}
   # A bare LF is not the programs'; it may come from the runner between them.
   [[ $segment == *$'\n' && $segment != *$'\r\n' ]] && segment=${segment%$'\n'}
-  case $program in
-    morvu_9) check_two_lines "$program" range "$segment" ;;
-    morvu_10) check_two_lines "$program" last-negative "$segment" ;;
-    morvu_3) check_open_line "$program" "$segment" ;;
-    morvu_7) [[ -z $segment ]] || fail "$program wrote $(printf '%q' "$segment")" ;;
-    morvu_5) [[ $segment == "TRUE$crlf" ]] || fail "$program wrote $(printf '%q' "$segment")" ;;
-  esac
+  check_output "$program" "$segment"
 done

@@ -52,6 +52,19 @@ check_open_line() {
     fail "$name: not one open line of values: $(printf '%q' "$text")"
 }
 
+# What program `name` wrote to standard output has the shape of a normal run.
+check_output() {
+  local name=$1 text=$2
+  case $name in
+    morvu_9) check_two_lines "$name" range "$text" ;;
+    morvu_10) check_two_lines "$name" last-negative "$text" ;;
+    morvu_3) check_open_line "$name" "$text" ;;
+    morvu_7) [[ -z $text ]] || fail "$name wrote $(printf '%q' "$text")" ;;
+    morvu_5) [[ $text == "TRUE$crlf" ]] || fail "$name wrote $(printf '%q' "$text")" ;;
+    *) fail "no check for program $name" ;;
+  esac
+}
+
 # Runs `program` (a path) the way each one is meant to run, standard input at
 # its end; morvu_3 runs in a fresh directory holding `input`.
 # Checks status 0, an empty standard error and the output's shape.
@@ -70,12 +83,5 @@ check_program_runs() {
   [[ ! -s $err ]] || fail "$name wrote to standard error: $(cat -- "$err")"
   local text
   read_contents text "$out"
-  case $name in
-    morvu_9) check_two_lines "$name" range "$text" ;;
-    morvu_10) check_two_lines "$name" last-negative "$text" ;;
-    morvu_3) check_open_line "$name" "$text" ;;
-    morvu_7) [[ -z $text ]] || fail "$name wrote $(printf '%q' "$text")" ;;
-    morvu_5) [[ $text == "TRUE$crlf" ]] || fail "$name wrote $(printf '%q' "$text")" ;;
-    *) fail "no check for program $name" ;;
-  esac
+  check_output "$name" "$text"
 }
