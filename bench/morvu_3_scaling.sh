@@ -44,7 +44,7 @@ measure() {
   end=$(date +%s%N)
   echo $((end - start)) >>"$dir/$program.ns"
   read -r user sys kb <"$dir/time"
-  awk -v u="$user" -v s="$sys" 'BEGIN {printf "%d\n%d\n", u * 1e9, s * 1e9}' |
+  awk -v u="$user" -v s="$sys" 'BEGIN {printf "%.0f\n%.0f\n", u * 1e9, s * 1e9}' |
     { read -r u; read -r s; echo "$u" >>"$dir/$program.user"; echo "$s" >>"$dir/$program.sys"; }
   echo "$kb" >>"$dir/$program.kb"
 }
