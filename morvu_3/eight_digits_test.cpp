@@ -36,6 +36,9 @@ TEST(LoadFirstByteLowest, PutsTheFirstByteInTheLowestLane) {
 struct TLeadingCase {
   std::string Bytes;
   int Digits;
+  friend void PrintTo(const TLeadingCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.Bytes);
+  }
 };
 
 class LeadingDigitsTable : public testing::TestWithParam<TLeadingCase> {};
@@ -85,6 +88,9 @@ struct TValueCase {
   std::string Bytes;
   int Count;  // of digits taken from the first byte
   std::uint64_t Value;
+  friend void PrintTo(const TValueCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.Bytes) << ", first " << c.Count;
+  }
 };
 
 class DigitsValueTable : public testing::TestWithParam<TValueCase> {};

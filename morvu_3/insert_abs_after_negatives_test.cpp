@@ -19,6 +19,9 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 struct TInsertCase {
   std::vector<std::int32_t> Before;
   std::vector<std::int32_t> After;
+  friend void PrintTo(const TInsertCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.Before);
+  }
 };
 
 class InsertTable : public testing::TestWithParam<TInsertCase> {};

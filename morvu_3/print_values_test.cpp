@@ -19,6 +19,9 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 struct TPrintCase {
   std::vector<std::int32_t> Values;
   std::string Text;
+  friend void PrintTo(const TPrintCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.Values);
+  }
 };
 
 class PrintTable : public testing::TestWithParam<TPrintCase> {};

@@ -117,6 +117,9 @@ TLoaded Invalid(std::vector<std::int32_t> before = {}) {
 struct TTokenCase {
   std::string Token;
   std::optional<std::int32_t> Value;  // none: invalid
+  friend void PrintTo(const TTokenCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.Token);
+  }
 };
 
 class TokenTable : public LoadTest, public testing::WithParamInterface<TTokenCase> {};
@@ -210,6 +213,7 @@ struct TContentCase {
   const char* Name;
   std::string Content;
   TLoaded Expected;
+  friend void PrintTo(const TContentCase& c, std::ostream* os) { *os << c.Name; }
 };
 
 class ContentTable : public LoadTest, public testing::WithParamInterface<TContentCase> {};
