@@ -23,7 +23,7 @@ inline std::string ValuesName(const std::vector<std::int32_t>& values) {
 }
 
 // Letters and digits stand as they are, other characters by name ("Plus",
-// "Dot", "Byte7F") and a run of more than eight as its length: "-" and 300 zeros
+// "Dot", "LF", "Byte7F") and a run of more than eight as its length: "-" and 300 zeros
 // and "5" is "Minus_300x0_5".
 inline std::string BytesName(std::string_view bytes) {
   std::string name;
@@ -44,6 +44,14 @@ inline std::string BytesName(std::string_view bytes) {
       piece = "Dot";
     } else if (c == ',') {
       piece = "Comma";
+    } else if (c == ' ') {
+      piece = "Blank";
+    } else if (c == '\t') {
+      piece = "Tab";
+    } else if (c == '\r') {
+      piece = "CR";
+    } else if (c == '\n') {
+      piece = "LF";
     } else {
       char hex[8];
       std::snprintf(hex, sizeof hex, "Byte%02X", c);
