@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "list/platform.h"
-#include "morvu_3/load_from_file.h"
+#include "morvu_3/test_names.h"
+#include "morvu_3/tokenizer.h"
 
 namespace morvu::i32 {
 namespace {
@@ -53,13 +54,13 @@ class LoadTest : public testing::Test {
   std::pmr::memory_resource* previous_;
 };
 
-struct Loaded {
-  std::vector<std::int32_t> values;
-  int code = 0;  // of the EInOutError, 0 when none
-  friend bool operator==(const Loaded&, const Loaded&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Loaded& l) {
-    os << "{code " << l.code << ":";
-    for (std::int32_t v : l.values) os << " " << v;
+struct TLoaded {
+  std::vector<std::int32_t> Values;
+  int Code = 0;  // of the EInOutError, 0 when none
+  friend bool operator==(const TLoaded&, const TLoaded&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const TLoaded& l) {
+    os << "{code " << l.Code << ":";
+    for (std::int32_t v : l.Values) os << " " << v;
     return os << "}";
   }
 };
@@ -72,9 +73,9 @@ std::vector<std::int32_t> ValuesOf(PNode head) {
 }
 
 // Feeds `bytes` in pieces of the given sizes, cycling through them.
-Loaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pieces) {
+TLoaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pieces) {
   PNode head = nullptr;
-  Loaded loaded;
+  TLoaded loaded;
   try {
     TLoader loader;
     StartLoad(loader, head);
@@ -87,53 +88,56 @@ Loaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& piec
     }
     if (more) FinishLoad(loader);
   } catch (const EInOutError& e) {
-    loaded.code = e.Code();
+    loaded.Code = e.Code();
   }
-  loaded.values = ValuesOf(head);
+  loaded.Values = ValuesOf(head);
   return loaded;
 }
 
-Loaded Load(std::string_view bytes) {
+TLoaded Load(std::string_view bytes) {
   PNode head = nullptr;
-  Loaded loaded;
+  TLoaded loaded;
   try {
     LoadFromBytes(head, bytes);
   } catch (const EInOutError& e) {
-    loaded.code = e.Code();
+    loaded.Code = e.Code();
   }
   EXPECT_NE(head, nullptr);
-  loaded.values = ValuesOf(head);
+  loaded.Values = ValuesOf(head);
   return loaded;
 }
 
-Loaded Values(std::vector<std::int32_t> values) {
+TLoaded Values(std::vector<std::int32_t> values) {
   return {std::move(values), 0};
 }
-Loaded Invalid(std::vector<std::int32_t> before = {}) {
+TLoaded Invalid(std::vector<std::int32_t> before = {}) {
   return {std::move(before), kCodeInvalidNumber};
 }
 
-struct TokenCase {
-  std::string token;
-  std::optional<std::int32_t> value;  // none: invalid
+struct TTokenCase {
+  std::string Token;
+  std::optional<std::int32_t> Value;  // none: invalid
+  friend void PrintTo(const TTokenCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.Token);
+  }
 };
 
-class TokenTable : public LoadTest, public testing::WithParamInterface<TokenCase> {};
+class TokenTable : public LoadTest, public testing::WithParamInterface<TTokenCase> {};
 
 // Each token alone, between separators, and split into two blocks at every
 // point, so no state is lost across a block boundary.
 TEST_P(TokenTable, ReadsTheValueOrFails106) {
-  const TokenCase& c = GetParam();
-  Loaded expected = c.value ? Values({*c.value}) : Invalid();
-  EXPECT_EQ(Load(c.token), expected);
-  EXPECT_EQ(Load(" \r\n" + c.token + "\r\n"), expected);
-  EXPECT_EQ(Load(c.token + "\x1a"), expected);
-  for (std::size_t split = 1; split < c.token.size(); ++split) {
-    EXPECT_EQ(LoadInPieces(c.token + " ", {split, c.token.size()}), expected) << "split " << split;
+  const TTokenCase& c = GetParam();
+  TLoaded expected = c.Value ? Values({*c.Value}) : Invalid();
+  EXPECT_EQ(Load(c.Token), expected);
+  EXPECT_EQ(Load(" \r\n" + c.Token + "\r\n"), expected);
+  EXPECT_EQ(Load(c.Token + "\x1a"), expected);
+  for (std::size_t split = 1; split < c.Token.size(); ++split) {
+    EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}), expected) << "split " << split;
   }
 }
 
-const TokenCase kTokens[] = {
+const TTokenCase kTokens[] = {
     {"007", 7},
     {"+7", 7},
     {"-0", 0},
@@ -202,25 +206,27 @@ const TokenCase kTokens[] = {
      "1",
      std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokens));
+INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokens),
+                         [](const auto& test) { return test::BytesName(test.param.Token); });
 
-struct ContentCase {
-  const char* name;
-  std::string content;
-  Loaded expected;
+struct TContentCase {
+  const char* Name;
+  std::string Content;
+  TLoaded Expected;
+  friend void PrintTo(const TContentCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class ContentTable : public LoadTest, public testing::WithParamInterface<ContentCase> {};
+class ContentTable : public LoadTest, public testing::WithParamInterface<TContentCase> {};
 
 TEST_P(ContentTable, GivesOneElementPerNumber) {
-  const ContentCase& c = GetParam();
-  EXPECT_EQ(Load(c.content), c.expected);
-  EXPECT_EQ(LoadInPieces(c.content, {1}), c.expected) << "one byte at a time";
-  EXPECT_EQ(LoadInPieces(c.content, {3, 1, 7}), c.expected) << "uneven pieces";
+  const TContentCase& c = GetParam();
+  EXPECT_EQ(Load(c.Content), c.Expected);
+  EXPECT_EQ(LoadInPieces(c.Content, {1}), c.Expected) << "one byte at a time";
+  EXPECT_EQ(LoadInPieces(c.Content, {3, 1, 7}), c.Expected) << "uneven pieces";
 }
 
 using namespace std::string_literals;
-const ContentCase kContents[] = {
+const TContentCase kContents[] = {
     {"Empty", "", Values({})},
     {"NothingAfterLast", "1 2 3", Values({1, 2, 3})},
     {"LineBreakAfterLast", "1 2 3\r\n", Values({1, 2, 3})},
@@ -256,7 +262,7 @@ const ContentCase kContents[] = {
      Invalid()},
 };
 INSTANTIATE_TEST_SUITE_P(Contents, ContentTable, testing::ValuesIn(kContents),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(LoadTest, EveryControlCharacterButTheEndMarkSeparates) {
   for (int c = 0; c <= 32; ++c) {

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <limits>
@@ -9,67 +7,31 @@
 #include <string>
 #include <vector>
 
-#include "morvu_3/insert_abs.h"
-#include "morvu_3/print_values.h"
-#include "tests/process.h"
+#include "morvu_3/insert_abs_after_negatives.h"
+#include "morvu_3/test_list.h"
+#include "morvu_3/test_names.h"
 
 namespace morvu::i32 {
 namespace {
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-// A header-node list whose nodes come from an arena that goes with it.
-class TestList {
- public:
-  explicit TestList(const std::vector<std::int32_t>& values, std::int32_t header_value = 0)
-      : previous_(SetNodeResource(&arena_)) {
-    Head = NewNode<TNode>();
-    Head->Value = header_value;
-    Head->Next = nullptr;
-    PNode tail = Head;
-    for (std::int32_t value : values) {
-      tail->Next = NewNode<TNode>();
-      tail = tail->Next;
-      tail->Value = value;
-      tail->Next = nullptr;
-    }
+struct TInsertCase {
+  std::vector<std::int32_t> Before;
+  std::vector<std::int32_t> After;
+  friend void PrintTo(const TInsertCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.Before);
   }
-  ~TestList() { SetNodeResource(previous_); }
-  TestList(const TestList&) = delete;
-  TestList& operator=(const TestList&) = delete;
-
-  std::vector<std::int32_t> Values() const {
-    std::vector<std::int32_t> values;
-    for (PNode node = Head->Next; node != nullptr; node = node->Next) values.push_back(node->Value);
-    return values;
-  }
-  std::vector<PNode> Nodes() const {
-    std::vector<PNode> nodes;
-    for (PNode node = Head->Next; node != nullptr; node = node->Next) nodes.push_back(node);
-    return nodes;
-  }
-  std::pmr::memory_resource* Arena() { return &arena_; }
-
-  PNode Head;
-
- private:
-  std::pmr::monotonic_buffer_resource arena_;
-  std::pmr::memory_resource* previous_;
 };
 
-struct InsertCase {
-  std::vector<std::int32_t> before;
-  std::vector<std::int32_t> after;
-};
-
-class InsertTable : public testing::TestWithParam<InsertCase> {};
+class InsertTable : public testing::TestWithParam<TInsertCase> {};
 
 TEST_P(InsertTable, PutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
-  const InsertCase& c = GetParam();
-  TestList list(c.before);
+  const TInsertCase& c = GetParam();
+  TestList list(c.Before);
   std::vector<PNode> former = list.Nodes();
   InsertAbsAfterNegatives(list.Head);
-  EXPECT_EQ(list.Values(), c.after);
+  EXPECT_EQ(list.Values(), c.After);
   // The former nodes stay, in order, each negative one followed by a new node.
   std::vector<PNode> nodes = list.Nodes();
   std::size_t at = 0;
@@ -81,7 +43,7 @@ TEST_P(InsertTable, PutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
   EXPECT_EQ(at, nodes.size());
 }
 
-const InsertCase kInserts[] = {
+const TInsertCase kInserts[] = {
     {{}, {}},
     {{3, -1, 0, -7}, {3, -1, 1, 0, -7, 7}},
     {{-1, -2}, {-1, 1, -2, 2}},
@@ -91,7 +53,8 @@ const InsertCase kInserts[] = {
     {{-2147483647}, {-2147483647, 2147483647}},
     {{5, -5}, {5, -5, 5}},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts));
+INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts),
+                         [](const auto& test) { return test::ValuesName(test.param.Before); });
 
 TEST(InsertAbsAfterNegatives, LeavesANullHeadAlone) {
   PNode head = nullptr;
@@ -143,35 +106,6 @@ TEST(InsertAbsAfterNegatives, ExhaustedHeapAtEveryAllocation) {
     EXPECT_EQ(list.Values(), expected[static_cast<std::size_t>(n - 1)]);
   }
 }
-
-struct PrintCase {
-  std::vector<std::int32_t> values;
-  std::string text;
-};
-
-class PrintTable : public testing::TestWithParam<PrintCase> {};
-
-TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
-  const PrintCase& c = GetParam();
-  test::TempDir dir;
-  test::UniqueFd out = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  ResetStandardOutput(out.Get());
-  TestList list(c.values, -1);
-  PrintValues(list.Head);
-  CloseStandardOutput();
-  // Closed already unless something was written; nothing opened since.
-  close(out.Release());
-  ResetStandardOutput(1);
-  EXPECT_EQ(test::ReadFile(dir.File("out")), c.text);
-  EXPECT_EQ(list.Values(), c.values);
-}
-
-const PrintCase kPrints[] = {
-    {{}, ""},
-    {{3, -1, 1, 0, -7, 7}, "3 -1 1 0 -7 7 "},
-    {{kMin, 2147483647}, "-2147483648 2147483647 "},
-};
-INSTANTIATE_TEST_SUITE_P(Lists, PrintTable, testing::ValuesIn(kPrints));
 
 }  // namespace
 }  // namespace morvu::i32
