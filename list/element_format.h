@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "list/byte_lanes.h"
+
 namespace morvu {
 
 inline constexpr std::size_t kMaxElementChars = 12;  // "-2147483648 "
 
 namespace element_format {
-
-constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 
 static_assert(std::endian::native == std::endian::little ||
               std::endian::native == std::endian::big);
@@ -44,13 +44,15 @@ inline std::uint64_t EightDigits(std::uint32_t x) noexcept {
 // kMaxElementChars bytes from `out`.
 inline char* FormatElement(char* out, std::int32_t value) noexcept {
   using element_format::EightDigits;
-  using element_format::kEachByte;
   using element_format::StoreLowByteFirst;
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) {
-    *out++ = '-';
-    magnitude = 0u - magnitude;
-  }
+  // The sign is written always and kept only for a negative value: in a list
+  // of mixed values the sign is as good as random, and a branch on it costs
+  // more than the store.
+  const std::uint32_t bits = static_cast<std::uint32_t>(value);
+  const std::uint32_t negative = bits >> 31;
+  *out = '-';
+  out += negative;
+  const std::uint32_t magnitude = negative != 0 ? 0u - bits : bits;
   if (magnitude < 100000000) {
     std::uint64_t digits = EightDigits(magnitude);
     // Leading zeros are the low zero bytes; zero itself keeps its last digit.
