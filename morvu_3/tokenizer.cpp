@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "list/platform.h"
+#include "list/error_table.h"
+#include "list/failure.h"
 #include "morvu_3/eight_digits.h"
 
 namespace morvu::i32 {
