@@ -54,7 +54,7 @@ TEST(WriteElement, ManyElementsThroughAFileAreExactlyTheirText) {
   EXPECT_EQ(ReadFile(dir.File("out")), expected);
 }
 
-constexpr std::size_t kBuffer = 64 * 1024;
+constexpr std::size_t kBuffer = std::size_t{64} * 1024;
 
 // Eight "1 " and then "-2147483648 " until the last of them ends exactly at
 // the end of the buffer, where a room check off by one lets it pass unwritten.
