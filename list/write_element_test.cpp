@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ struct TFillCase {
   const char* Name;
   std::vector<std::int32_t> Values;
 };
+void PrintTo(const TFillCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class TheElementThatFillsTheBuffer : public testing::TestWithParam<TFillCase> {};
 
