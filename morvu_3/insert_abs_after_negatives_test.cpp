@@ -1,39 +1,49 @@
+#include "morvu_3/insert_abs_after_negatives.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-#include <memory_resource>
-#include <new>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "morvu_3/insert_abs_after_negatives.h"
-#include "morvu_3/test_list.h"
-#include "morvu_3/test_names.h"
+#include "tests/support/node_heap_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
 
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+using test::TValues;
+
+constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
 
 struct TInsertCase {
-  std::vector<std::int32_t> Before;
-  std::vector<std::int32_t> After;
-  friend void PrintTo(const TInsertCase& c, std::ostream* os) {
-    *os << testing::PrintToString(c.Before);
-  }
+  TValues Before;
+  TValues After;
 };
+void PrintTo(const TInsertCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.Before);
+}
+std::string CaseName(const testing::TestParamInfo<TInsertCase>& info) {
+  return test::ValuesName(info.param.Before);
+}
 
-class InsertTable : public testing::TestWithParam<TInsertCase> {};
+class InsertTable : public testing::TestWithParam<TInsertCase> {
+ protected:
+  test::TTestHeap Heap;
+  test::TNodeHeapScope Scope{&Heap};
+};
 
 TEST_P(InsertTable, PutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
   const TInsertCase& c = GetParam();
-  TestList list(c.Before);
-  std::vector<PNode> former = list.Nodes();
-  InsertAbsAfterNegatives(list.Head);
-  EXPECT_EQ(list.Values(), c.After);
+  PNode Head = test::MakeHeaderList<TNode>(c.Before);
+  std::vector<PNode> former = test::ListNodes(Head->Next);
+  InsertAbsAfterNegatives(Head);
+  EXPECT_EQ(test::ListValues(Head->Next), c.After);
+  EXPECT_TRUE(test::EndsInNull(Head->Next));
   // The former nodes stay, in order, each negative one followed by a new node.
-  std::vector<PNode> nodes = list.Nodes();
+  std::vector<PNode> nodes = test::ListNodes(Head->Next);
   std::size_t at = 0;
   for (PNode node : former) {
     ASSERT_LT(at, nodes.size());
@@ -53,57 +63,43 @@ const TInsertCase kInserts[] = {
     {{-2147483647}, {-2147483647, 2147483647}},
     {{5, -5}, {5, -5, 5}},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts),
-                         [](const auto& test) { return test::ValuesName(test.param.Before); });
+INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts), CaseName);
 
 TEST(InsertAbsAfterNegatives, LeavesANullHeadAlone) {
-  PNode head = nullptr;
-  InsertAbsAfterNegatives(head);
-  EXPECT_EQ(head, nullptr);
+  PNode Head = nullptr;
+  InsertAbsAfterNegatives(Head);
+  EXPECT_EQ(Head, nullptr);
 }
 
 TEST(InsertAbsAfterNegatives, NeverLooksAtTheHeader) {
-  TestList list({4, 5}, -9);
-  InsertAbsAfterNegatives(list.Head);
-  EXPECT_EQ(list.Values(), (std::vector<std::int32_t>{4, 5}));
-  EXPECT_EQ(list.Head->Value, -9);
+  test::TTestHeap heap;
+  test::TNodeHeapScope scope(&heap);
+  PNode Head = test::MakeHeaderList<TNode>({4, 5}, -9);
+  InsertAbsAfterNegatives(Head);
+  EXPECT_EQ(test::ListValues(Head->Next), (TValues{4, 5}));
+  EXPECT_EQ(Head->Value, -9);
 }
-
-class FailAt : public std::pmr::memory_resource {
- public:
-  FailAt(std::pmr::memory_resource* upstream, int n) : upstream_(upstream), n_(n) {}
-  int Allocations() const { return count_; }
-
- private:
-  void* do_allocate(std::size_t bytes, std::size_t align) override {
-    if (++count_ >= n_) throw std::bad_alloc();
-    return upstream_->allocate(bytes, align);
-  }
-  void do_deallocate(void*, std::size_t, std::size_t) override {}
-  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-  std::pmr::memory_resource* upstream_;
-  int n_;
-  int count_ = 0;
-};
 
 // The Nth insertion fails, for every N: EOutOfMemory, the insertions before it
 // made and the list whole.
 TEST(InsertAbsAfterNegatives, ExhaustedHeapAtEveryAllocation) {
-  const std::vector<std::int32_t> before = {-1, 2, -3, kMin, 5};
-  const std::vector<std::vector<std::int32_t>> expected = {
+  const TValues before = {-1, 2, -3, kMin, 5};
+  const std::vector<TValues> expected = {
       {-1, 2, -3, kMin, 5},
       {-1, 1, 2, -3, kMin, 5},
       {-1, 1, 2, -3, 3, kMin, 5},
   };
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE("failing allocation " + std::to_string(n));
-    TestList list(before);
-    FailAt failing(list.Arena(), n);
-    SetNodeResource(&failing);
-    EXPECT_THROW(InsertAbsAfterNegatives(list.Head), EOutOfMemory);
-    SetNodeResource(list.Arena());
-    EXPECT_EQ(failing.Allocations(), n);
-    EXPECT_EQ(list.Values(), expected[static_cast<std::size_t>(n - 1)]);
+    test::TTestHeap heap;
+    test::TNodeHeapScope outer(&heap);
+    PNode Head = test::MakeHeaderList<TNode>(before);
+    test::TTestHeap failing(n);
+    test::TNodeHeapScope inner(&failing);
+    EXPECT_THROW(InsertAbsAfterNegatives(Head), EOutOfMemory);
+    EXPECT_EQ(failing.Attempts(), n);
+    EXPECT_EQ(test::ListValues(Head->Next), expected[static_cast<std::size_t>(n - 1)]);
+    EXPECT_TRUE(test::EndsInNull(Head->Next));
   }
 }
 

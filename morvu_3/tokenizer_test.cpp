@@ -1,17 +1,17 @@
+#include "morvu_3/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-#include <memory_resource>
-#include <new>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "list/platform.h"
-#include "morvu_3/test_names.h"
-#include "morvu_3/tokenizer.h"
+#include "list/error_table.h"
+#include "morvu_3/bytes_name.h"
+#include "tests/support/node_heap_fixture.h"
 
 namespace morvu::i32 {
 namespace {
@@ -19,39 +19,11 @@ namespace {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-// Fails the Nth allocation (counting from 1) and every one after it; 0 never.
-class CountdownResource : public std::pmr::memory_resource {
- public:
-  CountdownResource(std::pmr::memory_resource* upstream, int fail_at)
-      : upstream_(upstream), fail_at_(fail_at) {}
-  int Allocations() const { return allocations_; }
-
- private:
-  void* do_allocate(std::size_t bytes, std::size_t align) override {
-    ++allocations_;
-    if (fail_at_ != 0 && allocations_ >= fail_at_) throw std::bad_alloc();
-    return upstream_->allocate(bytes, align);
-  }
-  void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-    upstream_->deallocate(p, bytes, align);
-  }
-  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-
-  std::pmr::memory_resource* upstream_;
-  int fail_at_;
-  int allocations_ = 0;
-};
-
-// Every node of a test comes from an arena that goes with the fixture.
+// Every node of a test comes from a heap that goes with the fixture.
 class LoadTest : public testing::Test {
  protected:
-  LoadTest() : previous_(SetNodeResource(&arena_)) {}
-  ~LoadTest() override { SetNodeResource(previous_); }
-  std::pmr::memory_resource* Arena() { return &arena_; }
-
- private:
-  std::pmr::monotonic_buffer_resource arena_;
-  std::pmr::memory_resource* previous_;
+  test::TTestHeap Heap;
+  test::TNodeHeapScope Scope{&Heap};
 };
 
 struct TLoaded {
@@ -275,7 +247,7 @@ TEST_F(LoadTest, EveryControlCharacterButTheEndMarkSeparates) {
 }
 
 TEST_F(LoadTest, OneHundredMegabytesOfZerosThenSevenIsOneNumber) {
-  std::string zeros(256 * 1024, '0');
+  std::string zeros(std::size_t{256} * 1024, '0');
   PNode head = nullptr;
   TLoader loader;
   StartLoad(loader, head);
@@ -291,17 +263,16 @@ TEST_F(LoadTest, ExhaustedHeapAtEveryAllocation) {
   const std::string content = "1 -2 $3\r\n4";
   const std::vector<std::int32_t> all = {1, -2, 3, 4};
   {
-    CountdownResource counting(Arena(), 0);
-    SetNodeResource(&counting);
+    test::TTestHeap counting;
+    test::TNodeHeapScope scope(&counting);
     PNode head = nullptr;
     LoadFromBytes(head, content);
-    SetNodeResource(Arena());
-    ASSERT_EQ(counting.Allocations(), 5);  // the header and one node per number
+    ASSERT_EQ(counting.Attempts(), 5);  // the header and one node per number
   }
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE("failing allocation " + std::to_string(n));
-    CountdownResource failing(Arena(), n);
-    SetNodeResource(&failing);
+    test::TTestHeap failing(n);
+    test::TNodeHeapScope scope(&failing);
     PNode head = nullptr;
     bool raised = false;
     try {
@@ -311,9 +282,8 @@ TEST_F(LoadTest, ExhaustedHeapAtEveryAllocation) {
       EXPECT_NE(e.Address(), nullptr);
       EXPECT_STREQ(e.what(), "Out of memory");
     }
-    SetNodeResource(Arena());
     EXPECT_TRUE(raised);
-    EXPECT_EQ(failing.Allocations(), n);
+    EXPECT_EQ(failing.Attempts(), n);
     if (n == 1) {
       EXPECT_EQ(head, nullptr);
     } else {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "list/platform.h"
+#include "list/error_table.h"
 #include "morvu_3/tokenizer.h"
 
 namespace {

@@ -1,26 +1,12 @@
-// Names of table cases for morvu_3's unit tests: readable in a failure line,
-// usable with `ctest -R`, and the same in every build.
+// Byte strings as names of table cases: readable in a failure line, usable
+// with `ctest -R`, and the same in every build.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace morvu::test {
-
-// {3, -1, 0} is "3_Minus1_0"; no values is "Empty".
-inline std::string ValuesName(const std::vector<std::int32_t>& values) {
-  if (values.empty()) return "Empty";
-  std::string name;
-  for (std::int32_t value : values) {
-    if (!name.empty()) name += '_';
-    std::string digits = std::to_string(value);
-    name += digits[0] == '-' ? "Minus" + digits.substr(1) : digits;
-  }
-  return name;
-}
 
 // Letters and digits stand as they are, other characters by name ("Plus",
 // "Dot", "LF", "Byte7F") and a run of more than eight as its length: "-" and 300 zeros
