@@ -39,6 +39,9 @@ measure() {
     iostream) command=("$bin/iostream_list") ;;
     null) command=("$bin/morvu_3") out=/dev/null ;;
   esac
+  # A fresh file each time: truncating the last run's output, still being
+  # written back, would be charged to whichever program comes next.
+  rm -f "$dir/out"
   start=$(date +%s%N)
   (cd "$dir" && /usr/bin/time -f '%U %S %M' -o "$dir/time" "${command[@]}" </dev/null >"$out")
   end=$(date +%s%N)
