@@ -6,6 +6,8 @@
 #   list      the floor of a list design (bench/floor_list.cpp)
 #   iostream  the program a C++ user writes instead (bench/iostream_list.cpp)
 #   null      morvu_3 again, with standard output on /dev/null
+#   baseline  another build's morvu_3, when BASELINE names it (to pair a
+#             change with what it replaces in the same run)
 #
 #   bench/morvu_3_scaling.sh BUILD_DIR [COUNTS...]   (default 1M 10M 20M 50M)
 #
@@ -26,6 +28,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 order=(morvu_3 machine list iostream null)
+baseline=${BASELINE:+$(realpath "$BASELINE")}
+[[ -z $baseline ]] || order+=(baseline)
 
 # One run of PROGRAM in DIR: appends wall, user and system nanoseconds and
 # peak kilobytes of the whole process to DIR/PROGRAM.{ns,user,sys,kb}.
@@ -38,6 +42,7 @@ measure() {
     list) command=("$bin/floor_list") ;;
     iostream) command=("$bin/iostream_list") ;;
     null) command=("$bin/morvu_3") out=/dev/null ;;
+    baseline) command=("$baseline") ;;
   esac
   # A fresh file each time: truncating the last run's output, still being
   # written back, would be charged to whichever program comes next.
@@ -110,6 +115,9 @@ for count in "${counts[@]}"; do
     printf "%10d numbers: morvu_3 / machine floor %.3f, stdout /dev/null / file %.3f\n",
            c, a / m, n / a
   }'
+  [[ -z $baseline ]] || awk -v c="$count" -v a="$(ns_of "$count" morvu_3)" \
+    -v b="$(ns_of "$count" baseline)" -v m="$(ns_of "$count" machine)" \
+    'BEGIN {printf "%10d numbers: baseline / machine floor %.3f, morvu_3 / baseline %.3f\n", c, b / m, a / b}'
 done
 first=${counts[0]} last=${counts[${#counts[@]} - 1]}
 awk -v f="$first" -v l="$last" -v a="$(ns_of "$first" morvu_3)" -v b="$(ns_of "$last" morvu_3)" \
