@@ -34,7 +34,9 @@ inline int LeadingDigits(const unsigned char* q) noexcept {
                             (((chunk + 0x06 * kEachByte) & 0xF0 * kEachByte) ^ 0x30 * kEachByte);
   const std::uint64_t nonzero =
       (((odd & 0x7F * kEachByte) + 0x7F * kEachByte) | odd) & 0x80 * kEachByte;
-  return nonzero == 0 ? 8 : std::countr_zero(nonzero) / 8;
+  // The top flag stops the scan at 7 without a branch on a zero word: eight
+  // digits is as good as random in a file of mixed lengths. The test adds 1.
+  return std::countr_zero(nonzero | (std::uint64_t{1} << 63)) / 8 + (nonzero == 0 ? 1 : 0);
 }
 
 // The value of the `n` digits (1 to 8) at `q`; the bytes after them play no
