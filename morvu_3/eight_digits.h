@@ -34,9 +34,10 @@ inline int LeadingDigits(const unsigned char* q) noexcept {
                             (((chunk + 0x06 * kEachByte) & 0xF0 * kEachByte) ^ 0x30 * kEachByte);
   const std::uint64_t nonzero =
       (((odd & 0x7F * kEachByte) + 0x7F * kEachByte) | odd) & 0x80 * kEachByte;
-  // The top flag stops the scan at 7 without a branch on a zero word: eight
-  // digits is as good as random in a file of mixed lengths. The test adds 1.
-  return std::countr_zero(nonzero | (std::uint64_t{1} << 63)) / 8 + (nonzero == 0 ? 1 : 0);
+  // No branch on a word of eight digits, which is as good as random in a file
+  // of mixed lengths: with the flags moved to each lane's lowest bit, a stop
+  // bit just above the last lane's gives 8 when no flag is set.
+  return (std::countr_zero((nonzero >> 7) | (std::uint64_t{1} << 57)) + 7) / 8;
 }
 
 // The value of the `n` digits (1 to 8) at `q`; the bytes after them play no
