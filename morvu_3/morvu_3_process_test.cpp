@@ -152,6 +152,7 @@ TEST(Morvu3, TheElementThatFillsTheHeldBufferDeliversIt) {
 // Several buffers' worth: /dev/null gets the same write calls with the same
 // bytes as a file.
 TEST(Morvu3, DevNullIsWrittenAsAFileIs) {
+  if (!kCountsOnlyProgramWrites) GTEST_SKIP() << "the sanitizer runtimes write too";
   WorkDir work;
   std::string input;
   for (int i = 0; i < 20000; ++i) input += "-123456 7\n";

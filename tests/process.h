@@ -149,6 +149,14 @@ class Stream {
 // The exit status of a child killed after kTimeout.
 inline constexpr int kHung = -1;
 
+// Whether Outcome's write counts are the program's own: the sanitizer
+// runtimes make write calls of their own.
+#ifdef MORVU_SANITIZED
+inline constexpr bool kCountsOnlyProgramWrites = false;
+#else
+inline constexpr bool kCountsOnlyProgramWrites = true;
+#endif
+
 struct Outcome {
   int status = kHung;  // the exit status, 128 + the signal that ended it, or kHung
   std::string out;     // what standard output got, where the test can read it back

@@ -284,6 +284,7 @@ TEST_P(Conventions, ToATerminalEverythingShowsBeforeAnyInput) {
 // What cannot be read back is never seen, so it is delivered as to a file:
 // the same write calls with the same bytes.
 TEST_P(Conventions, DevNullIsWrittenAsAFileIs) {
+  if (!kCountsOnlyProgramWrites) GTEST_SKIP() << "the sanitizer runtimes write too";
   Outcome file = RunToEnd(Of(Stream::FileWith("\n"), Stream::OutputFile()));
   Outcome null = RunToEnd(Of(Stream::FileWith("\n"), Stream::Device("/dev/null")));
   ASSERT_EQ(file.status, 0);
@@ -347,7 +348,7 @@ TEST_P(Conventions, BrokenStreams) {
       EXPECT_TRUE(P().is_output(run.out));
     }
     // One write of the first element, then the report's two.
-    if (c.first_element) {
+    if (c.first_element && kCountsOnlyProgramWrites) {
       EXPECT_EQ(run.writes, 3);
     }
   }
