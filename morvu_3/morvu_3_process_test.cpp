@@ -176,6 +176,7 @@ struct FailureCase {
   const char* class_name;
   const char* message;
   const char* native_only;  // why the case cannot run under an emulator; null if it can
+  const char* unsanitized_only = nullptr;  // why it cannot run under the sanitizers
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -188,6 +189,9 @@ class UnloadableFiles : public testing::TestWithParam<FailureCase> {};
 // on to the closing wait would hang instead of ending.
 TEST_P(UnloadableFiles, ReportBeforeWritingAndDoNotWait) {
   const FailureCase& c = GetParam();
+#ifdef MORVU_SANITIZED
+  if (c.unsanitized_only != nullptr) GTEST_SKIP() << c.unsanitized_only;
+#endif
   if (c.native_only != nullptr) MORVU_NATIVE_ONLY(c.native_only);
   WorkDir work;
   c.prepare(work);
@@ -221,15 +225,12 @@ const FailureCase kFailures[] = {
      "EInOutError",
      "Invalid filename.",
      nullptr},
-#ifndef MORVU_SANITIZED
     // The runtime fills closed standard descriptors at start, so 0, 1 and 2
-    // are all open and a limit of 3 leaves nothing for the file. Only a static
-    // executable starts under it: the dynamic loader needs a descriptor of its
-    // own for the sanitizer runtime.
+    // are all open and a limit of 3 leaves nothing for the file.
     {"TooManyOpenFiles", [](const WorkDir& w) { Write(w, "1 2"); },
      [] { LimitResource(RLIMIT_NOFILE, 3); }, "EInOutError", "Too many open files.",
-     "the emulator needs descriptors of its own"},
-#endif
+     "the emulator needs descriptors of its own",
+     "the dynamic loader needs a descriptor of its own for the sanitizer runtime"},
     {"NotReadable",
      [](const WorkDir& w) {
        Write(w, "1 2");
@@ -286,7 +287,6 @@ const FailureCase kFailures[] = {
      "EInOutError",
      "Invalid numeric input.",
      nullptr},
-#ifndef MORVU_SANITIZED
     // Six million numbers need about 200 MB of nodes.
     {"OutOfMemory",
      [](const WorkDir& w) {
@@ -295,8 +295,8 @@ const FailureCase kFailures[] = {
        Write(w, many);
      },
      [] { LimitResource(RLIMIT_AS, 64 << 20); }, "EOutOfMemory", "Out of memory.",
-     "the emulator needs address space of its own"},
-#endif
+     "the emulator needs address space of its own",
+     "the sanitizers reserve more address space than any limit allows"},
 };
 INSTANTIATE_TEST_SUITE_P(Morvu3, UnloadableFiles, testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
