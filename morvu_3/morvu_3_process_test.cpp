@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Morvu3, InputFiles, testing::ValuesIn(kRuns),
 
 TEST(Morvu3, RunsOnTheExample) {
   Outcome run = RunToEnd({"morvu_3",
-                          MORVU_3_EXAMPLES_DIR,
+                          MORVU_EXAMPLES_DIR,
                           Stream::FileWith("\n"),
                           Stream::OutputFile(),
                           Stream::OutputFile(),
