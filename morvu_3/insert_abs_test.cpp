@@ -157,7 +157,7 @@ class PrintTable : public testing::TestWithParam<PrintCase> {};
 TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const PrintCase& c = GetParam();
   test::TempDir dir;
-  test::UniqueFd out = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  test::UniqueFd out = test::CreateFile(dir.File("out"));
   ResetStandardOutput(out.Get());
   TestList list(c.values, -1);
   PrintValues(list.Head);
