@@ -69,6 +69,20 @@ PipeEnds MakePipe() {
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
+Terminal OpenTerminal() {
+  int leader = -1;
+  int follower = -1;
+  if (openpty(&leader, &follower, nullptr, nullptr, nullptr) != 0) Fail("openpty");
+  fcntl(leader, F_SETFD, FD_CLOEXEC);
+  fcntl(follower, F_SETFD, FD_CLOEXEC);
+  termios mode;
+  tcgetattr(follower, &mode);
+  mode.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  mode.c_lflag &= static_cast<tcflag_t>(~ECHO);
+  tcsetattr(follower, TCSANOW, &mode);
+  return {UniqueFd(leader), UniqueFd(follower)};
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "morvu-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
@@ -202,20 +216,9 @@ Stream Stream::ReaderGone() {
 
 Stream Stream::Terminal() {
   Stream s(Kind::Terminal);
-  int leader = -1;
-  int follower = -1;
-  if (openpty(&leader, &follower, nullptr, nullptr, nullptr) != 0) Fail("openpty");
-  s.own_ = UniqueFd(leader);
-  s.child_ = UniqueFd(follower);
-  fcntl(leader, F_SETFD, FD_CLOEXEC);
-  fcntl(follower, F_SETFD, FD_CLOEXEC);
-  // What the child writes arrives unchanged and nothing typed is echoed; the
-  // line discipline still turns the Enter key's CR into LF.
-  termios mode;
-  tcgetattr(follower, &mode);
-  mode.c_oflag &= static_cast<tcflag_t>(~OPOST);
-  mode.c_lflag &= static_cast<tcflag_t>(~ECHO);
-  tcsetattr(follower, TCSANOW, &mode);
+  morvu::test::Terminal terminal = OpenTerminal();
+  s.own_ = std::move(terminal.leader);
+  s.child_ = std::move(terminal.follower);
   return s;
 }
 

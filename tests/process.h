@@ -48,6 +48,15 @@ struct PipeEnds {
 };
 PipeEnds MakePipe();
 
+// A pseudo-terminal pair in raw mode: what is written to the follower arrives
+// unchanged at the leader and nothing typed is echoed; the line discipline
+// still turns the Enter key's CR into LF.
+struct Terminal {
+  UniqueFd leader;
+  UniqueFd follower;
+};
+Terminal OpenTerminal();
+
 // A fresh directory, removed with everything in it.
 class TempDir {
  public:
@@ -92,7 +101,7 @@ class Stream {
   static Stream OutputPipe();
   // A pipe whose reader has gone: every write fails with EPIPE.
   static Stream ReaderGone();
-  // A pseudo-terminal in raw mode: the child gets the follower, the test the leader.
+  // A pseudo-terminal (OpenTerminal): the child gets the follower, the test the leader.
   static Stream Terminal();
   // A device such as /dev/null or /dev/full, open for reading and writing.
   static Stream Device(const std::string& path);
