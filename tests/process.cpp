@@ -323,6 +323,7 @@ Process::Process(Launch launch) : launch_(std::move(launch)) {
   std::vector<std::string> words = Emulator();
   words.push_back(program);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
@@ -371,7 +372,7 @@ Process::~Process() {
   }
 }
 
-bool Process::EndsWithin(std::chrono::milliseconds time) {
+bool Process::EndsWithin(std::chrono::milliseconds time) const {
   if (reaped_) return true;
   auto deadline = Clock::now() + time;
   for (;;) {
@@ -481,7 +482,10 @@ bool HaveAddr2line() {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    if (dir.empty()) continue;
+    dir += '/';
+    dir += tool;
+    if (access(dir.c_str(), X_OK) == 0) return true;
   }
   return false;
 }

@@ -48,8 +48,8 @@ struct PipeEnds {
 };
 PipeEnds MakePipe();
 
-// A pseudo-terminal pair in raw mode: what is written to the follower arrives
-// unchanged at the leader and nothing typed is echoed; the line discipline
+// A pseudo-terminal pair: what is written to the follower arrives unchanged
+// at the leader and nothing typed is echoed; the line discipline
 // still turns the Enter key's CR into LF.
 struct Terminal {
   UniqueFd leader;
@@ -196,8 +196,8 @@ class Process {
   Stream& Out() { return launch_.out; }
   Stream& Err() { return launch_.err; }
   // Whether the child has ended within `time`; it is not reaped.
-  bool EndsWithin(std::chrono::milliseconds time);
-  bool StillRunning() { return !EndsWithin(kQuiet); }
+  bool EndsWithin(std::chrono::milliseconds time) const;
+  bool StillRunning() const { return !EndsWithin(kQuiet); }
   // Waits up to kTimeout for the end, reading output pipes and terminals
   // meanwhile, and reaps the child; one still running then is killed.
   Outcome Finish();
