@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Quick start's run command, taken from README.md itself, works in a clean
 # copy of the tree with standard input at its end, and every program runs.
-# Usage: check_readme.sh SOURCE_DIR
+# Usage: check_readme.sh SOURCE_DIR PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source_dir=$1
-programs=(morvu_9 morvu_3 morvu_10 morvu_7 morvu_5)
+shift
+(($# > 0)) || fail "no programs to run"
 
 # The first sh block under "## Quick start", found the way .ci/run finds the second.
 run_command=$(sed -n '/^## Quick start/,/^## [^Q]/p' "$source_dir/README.md" |
@@ -32,8 +33,10 @@ status=0
 ((status == 0)) || fail "'$run_command' exited with status $status:"$'\n'"$(tail -n 40 "$out")"
 
 read_contents text "$out"
-for program in "${programs[@]}"; do
-  marker="== $program"$'\n'
+for program in "$@"; do
+  waits="waits for Enter"
+  [[ $program == morvu_5 ]] && waits="exits at once"
+  marker="== $program ($waits)"$'\n'
   rest=${text#*"$marker"}
   [[ $rest != "$text" ]] || fail "$program did not run:"$'\n'"$text"
   [[ $rest != *"$marker"* ]] || fail "$program ran twice"
