@@ -31,12 +31,12 @@ class MeteredUpstream final : public std::pmr::memory_resource {
   int allowance_;
 };
 
-constexpr std::size_t kBlocksPerSlab = NodeArena::kSlabSize / NodeArena::kBlockSize - 1;
+constexpr std::size_t kBlocksPerSlab = TNodeArena::kSlabSize / TNodeArena::kBlockSize - 1;
 
-TEST(NodeArena, HandsOutDistinctAlignedBlocksFromFewSlabs) {
+TEST(TNodeArena, HandsOutDistinctAlignedBlocksFromFewSlabs) {
   MeteredUpstream upstream(100);
   {
-    NodeArena arena(&upstream);
+    TNodeArena arena(&upstream);
     std::set<void*> seen;
     for (std::size_t i = 0; i < kBlocksPerSlab + 1; ++i) {
       void* block = arena.allocate(16, 8);
@@ -48,9 +48,9 @@ TEST(NodeArena, HandsOutDistinctAlignedBlocksFromFewSlabs) {
   EXPECT_EQ(upstream.releases, 2);
 }
 
-TEST(NodeArena, ReusesReleasedBlocksBeforeNewOnes) {
+TEST(TNodeArena, ReusesReleasedBlocksBeforeNewOnes) {
   MeteredUpstream upstream(1);
-  NodeArena arena(&upstream);
+  TNodeArena arena(&upstream);
   void* a = arena.allocate(16, 8);
   void* b = arena.allocate(16, 8);
   arena.deallocate(a, 16, 8);
@@ -59,9 +59,9 @@ TEST(NodeArena, ReusesReleasedBlocksBeforeNewOnes) {
   EXPECT_EQ(arena.allocate(16, 8), a);
 }
 
-TEST(NodeArena, ExhaustedUpstreamThrowsAndLeavesTheArenaUsable) {
+TEST(TNodeArena, ExhaustedUpstreamThrowsAndLeavesTheArenaUsable) {
   MeteredUpstream upstream(1);
-  NodeArena arena(&upstream);
+  TNodeArena arena(&upstream);
   std::vector<void*> blocks;
   for (std::size_t i = 0; i < kBlocksPerSlab; ++i) blocks.push_back(arena.allocate(16, 8));
   EXPECT_THROW(static_cast<void>(arena.allocate(16, 8)), std::bad_alloc);
@@ -69,9 +69,9 @@ TEST(NodeArena, ExhaustedUpstreamThrowsAndLeavesTheArenaUsable) {
   EXPECT_EQ(arena.allocate(16, 8), blocks.back());
 }
 
-TEST(NodeArena, PassesOtherSizesToTheUpstream) {
+TEST(TNodeArena, PassesOtherSizesToTheUpstream) {
   MeteredUpstream upstream(10);
-  NodeArena arena(&upstream);
+  TNodeArena arena(&upstream);
   void* big = arena.allocate(64, 8);
   EXPECT_EQ(upstream.allocations, 1);
   arena.deallocate(big, 64, 8);
@@ -80,7 +80,7 @@ TEST(NodeArena, PassesOtherSizesToTheUpstream) {
 
 #if defined(MORVU_SANITIZED)
 TEST(NodeArenaDeathTest, UseAfterReleaseIsCaught) {
-  NodeArena arena;
+  TNodeArena arena;
   auto* block = static_cast<volatile std::int32_t*>(arena.allocate(16, 8));
   arena.deallocate(const_cast<std::int32_t*>(block), 16, 8);
   EXPECT_DEATH(block[2] = 1, "use-after-poison");

@@ -6,25 +6,21 @@ namespace morvu {
 
 namespace {
 // Never destroyed: the nodes of the last list live until the process ends.
-NodeArena* MakeDefaultArena() noexcept {
-  alignas(NodeArena) static unsigned char storage[sizeof(NodeArena)];
-  return new (storage) NodeArena();
+TNodeArena* MakeDefaultArena() noexcept {
+  alignas(TNodeArena) static unsigned char storage[sizeof(TNodeArena)];
+  return new (storage) TNodeArena();
 }
 
-NodeArena* const default_arena = MakeDefaultArena();
+TNodeArena* const default_arena = MakeDefaultArena();
 std::pmr::memory_resource* resource = default_arena;
 }  // namespace
 
-NodeArena* ActiveArena = default_arena;
-
-std::pmr::memory_resource* NodeResource() noexcept {
-  return resource;
-}
+TNodeArena* ActiveArena = default_arena;
 
 std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* next) noexcept {
   std::pmr::memory_resource* previous = resource;
   resource = next;
-  ActiveArena = dynamic_cast<NodeArena*>(next);
+  ActiveArena = dynamic_cast<TNodeArena*>(next);
   return previous;
 }
 

@@ -9,7 +9,4 @@ namespace morvu {
 // Raises EInOutError when standard input cannot be read.
 [[gnu::noinline]] void WaitForLine();
 
-// Test seam: forget all state and take `fd` as standard input, not yet opened.
-void ResetStandardInput(int fd) noexcept;
-
 }  // namespace morvu

@@ -7,7 +7,7 @@ void RemoveOutsideRange(PNode& Head) noexcept {
   PNode current = Head->Next;
   while (current != nullptr) {
     int value = current->Value;
-    if (value < -20 || value > 20) {
+    if (value < -kRangeLimit || value > kRangeLimit) {
       previous->Next = current->Next;
       DisposeNode(current);
       current = previous->Next;
