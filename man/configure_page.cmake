@@ -19,14 +19,16 @@ foreach(dir IN ITEMS BINDIR DOCDIR)
     set(MORVU_${dir} "${PREFIX}/${${dir}}")
   endif()
 endforeach()
-# A shared section may name the program and the paths, so it is configured
-# before it goes into the page.
-file(READ ${SOURCE_DIR}/diagnostics.man diagnostics)
-string(CONFIGURE "${diagnostics}" MORVU_DIAGNOSTICS @ONLY)
-string(STRIP "${MORVU_DIAGNOSTICS}" MORVU_DIAGNOSTICS)
-file(READ ${SOURCE_DIR}/copyright.man copyright)
-string(CONFIGURE "${copyright}" MORVU_COPYRIGHT @ONLY)
-string(STRIP "${MORVU_COPYRIGHT}" MORVU_COPYRIGHT)
+# Each shared section NAME.man goes in for @MORVU_NAME@. It may name the
+# program and the paths, so it is configured before it goes into the page.
+file(GLOB sections ${SOURCE_DIR}/*.man)
+foreach(section IN LISTS sections)
+  get_filename_component(name ${section} NAME_WE)
+  string(TOUPPER "MORVU_${name}" var)
+  file(READ ${section} text)
+  string(CONFIGURE "${text}" ${var} @ONLY)
+  string(STRIP "${${var}}" ${var})
+endforeach()
 
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${output_dir})

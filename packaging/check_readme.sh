@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The Quick start's run command, taken from README.md itself, works in a clean
 # copy of the tree with standard input at its end, and every program runs.
+# Then every sh block of the README marked `<!-- checked -->` runs there as
+# written, in order, with a fresh HOME whose ~/.local/bin is on PATH: no
+# command of it fails (bash -e), and it prints no unresolved address (`??`).
 # Usage: check_readme.sh SOURCE_DIR PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -45,3 +48,20 @@ for program in "$@"; do
   [[ $segment == *$'\n' && $segment != *$'\r\n' ]] && segment=${segment%$'\n'}
   check_output "$program" "$segment"
 done
+
+mkdir -p "$work/home/.local/bin"
+blocks=0
+while IFS= read -r -d '' block; do
+  blocks=$((blocks + 1))
+  status=0
+  out=$(cd "$copy" && HOME=$work/home PATH="$work/home/.local/bin:$PATH" bash -e -o pipefail -c "$block" 2>&1 </dev/null) ||
+    status=$?
+  ((status == 0)) ||
+    fail "the README's block"$'\n'"$block"$'\n'"ends with status $status:"$'\n'"$(tail -n 40 <<<"$out")"
+  [[ $out != *'??'* ]] || fail "the README's block"$'\n'"$block"$'\n'"leaves an address unresolved:"$'\n'"$out"
+done < <(awk '/^<!-- checked -->$/ { marked = 1; next }
+              marked && /^```sh$/ { inside = 1; marked = 0; next }
+              inside && /^```$/ { inside = 0; printf "%s", block; printf "%c", 0; block = ""; next }
+              inside { block = block $0 "\n"; next }
+              { marked = 0 }' "$source_dir/README.md")
+((blocks > 0)) || fail "no checked blocks in README.md"
