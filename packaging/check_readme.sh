@@ -4,6 +4,8 @@
 # Then every sh block of the README marked `<!-- checked -->` runs there as
 # written, in order, with a fresh HOME whose ~/.local/bin is on PATH: no
 # command of it fails (bash -e), and it prints no unresolved address (`??`).
+# The Prerequisites name every package .ci/run installs for the test command
+# and the package check, and none it does not install.
 # Usage: check_readme.sh SOURCE_DIR PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -15,6 +17,22 @@ shift
 run_command=$(sed -n '/^## Quick start/,/^## [^Q]/p' "$source_dir/README.md" |
               sed -n '/^```sh$/,/^```$/p' | grep -v '^```' | sed -n 1p)
 [[ -n $run_command ]] || fail "no run command in the Quick start of README.md"
+
+readme_packages=$(sed -n '/^## Prerequisites/,/^## [^P]/p' "$source_dir/README.md" |
+                  sed -n 's/^apt-get install //p' | head -n 1)
+[[ -n $readme_packages ]] || fail "no apt-get install line in the Prerequisites of README.md"
+ci_lines=$(sed -n '/^packages=(/,/^missing=()/p' "$source_dir/.ci/run" | sed '$d')
+ci_packages() { local -a packages=(); eval "$1"; printf '%s\n' "${packages[@]}"; }
+all=$(ci_packages "$ci_lines")
+wanted=$(ci_packages "$(grep -v '^packages+=' <<<"$ci_lines"
+                        grep '^packages+=.*# package check$' <<<"$ci_lines")")
+for package in $wanted; do
+  [[ " $readme_packages " == *" $package "* ]] ||
+    fail "README.md's Prerequisites lack $package, which .ci/run installs"
+done
+for package in $readme_packages; do
+  grep -qx -- "$package" <<<"$all" || fail "README.md names $package, which .ci/run does not install"
+done
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
