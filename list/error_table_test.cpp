@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -20,6 +21,9 @@ struct TErrnoCase {
   int Code;
   const char* Message;
 };
+void PrintTo(const TErrnoCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class ErrnoToCodeToMessage : public testing::TestWithParam<TErrnoCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,6 +153,9 @@ struct TPrintCase {
   TValues Values;
   std::string Text;
 };
+void PrintTo(const TPrintCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.Values);
+}
 
 class PrintListTable : public testing::TestWithParam<TPrintCase> {
  protected:

@@ -3,38 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <new>
 #include <set>
 #include <vector>
+
+#include "tests/support/node_heap_fixture.h"
 
 namespace morvu {
 namespace {
 
-// Counts what reaches the upstream, and refuses once its allowance is spent.
-class MeteredUpstream final : public std::pmr::memory_resource {
- public:
-  explicit MeteredUpstream(int allowance) : allowance_(allowance) {}
-  int allocations = 0;
-  int releases = 0;
-
- private:
-  void* do_allocate(std::size_t size, std::size_t align) override {
-    if (allocations == allowance_) throw std::bad_alloc();
-    ++allocations;
-    return std::pmr::new_delete_resource()->allocate(size, align);
-  }
-  void do_deallocate(void* p, std::size_t size, std::size_t align) override {
-    ++releases;
-    std::pmr::new_delete_resource()->deallocate(p, size, align);
-  }
-  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-  int allowance_;
-};
+using test::TTestHeap;
 
 constexpr std::size_t kBlocksPerSlab = TNodeArena::kSlabSize / TNodeArena::kBlockSize - 1;
 
 TEST(TNodeArena, HandsOutDistinctAlignedBlocksFromFewSlabs) {
-  MeteredUpstream upstream(100);
+  TTestHeap upstream;
   {
     TNodeArena arena(&upstream);
     std::set<void*> seen;
@@ -43,13 +25,13 @@ TEST(TNodeArena, HandsOutDistinctAlignedBlocksFromFewSlabs) {
       EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
       EXPECT_TRUE(seen.insert(block).second);
     }
-    EXPECT_EQ(upstream.allocations, 2);  // one slab filled, the next begun
+    EXPECT_EQ(upstream.Attempts(), 2);  // one slab filled, the next begun
   }
-  EXPECT_EQ(upstream.releases, 2);
+  EXPECT_EQ(upstream.Released().size(), 2u);
 }
 
 TEST(TNodeArena, ReusesReleasedBlocksBeforeNewOnes) {
-  MeteredUpstream upstream(1);
+  TTestHeap upstream(2);  // one slab only
   TNodeArena arena(&upstream);
   void* a = arena.allocate(16, 8);
   void* b = arena.allocate(16, 8);
@@ -60,7 +42,7 @@ TEST(TNodeArena, ReusesReleasedBlocksBeforeNewOnes) {
 }
 
 TEST(TNodeArena, ExhaustedUpstreamThrowsAndLeavesTheArenaUsable) {
-  MeteredUpstream upstream(1);
+  TTestHeap upstream(2);  // one slab only
   TNodeArena arena(&upstream);
   std::vector<void*> blocks;
   for (std::size_t i = 0; i < kBlocksPerSlab; ++i) blocks.push_back(arena.allocate(16, 8));
@@ -70,12 +52,12 @@ TEST(TNodeArena, ExhaustedUpstreamThrowsAndLeavesTheArenaUsable) {
 }
 
 TEST(TNodeArena, PassesOtherSizesToTheUpstream) {
-  MeteredUpstream upstream(10);
+  TTestHeap upstream;
   TNodeArena arena(&upstream);
   void* big = arena.allocate(64, 8);
-  EXPECT_EQ(upstream.allocations, 1);
+  EXPECT_EQ(upstream.Attempts(), 1);
   arena.deallocate(big, 64, 8);
-  EXPECT_EQ(upstream.releases, 1);
+  EXPECT_EQ(upstream.Released().size(), 1u);
 }
 
 #if defined(MORVU_SANITIZED)

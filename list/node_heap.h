@@ -23,19 +23,20 @@ void ReleaseNodeBlock(void* block, std::size_t size, std::size_t align) noexcept
 extern TNodeArena* ActiveArena;
 
 // Always inlined, so an exhausted heap is reported at the statement that asked.
-template <class Node>
-[[gnu::always_inline]] inline Node* NewNode() {
-  static_assert(sizeof(Node) <= TNodeArena::kBlockSize && alignof(Node) <= TNodeArena::kBlockSize);
+template <class TNode>
+[[gnu::always_inline]] inline TNode* NewNode() {
+  static_assert(sizeof(TNode) <= TNodeArena::kBlockSize &&
+                alignof(TNode) <= TNodeArena::kBlockSize);
   if (ActiveArena != nullptr) {
-    if (void* block = ActiveArena->TryTake()) return static_cast<Node*>(block);
+    if (void* block = ActiveArena->TryTake()) return static_cast<TNode*>(block);
   }
-  return static_cast<Node*>(AllocateNodeBlock(sizeof(Node), alignof(Node)));
+  return static_cast<TNode*>(AllocateNodeBlock(sizeof(TNode), alignof(TNode)));
 }
 
-template <class Node>
-inline void DisposeNode(Node* node) noexcept {
+template <class TNode>
+inline void DisposeNode(TNode* node) noexcept {
   if (ActiveArena != nullptr) return ActiveArena->Give(node);
-  ReleaseNodeBlock(node, sizeof(Node), alignof(Node));
+  ReleaseNodeBlock(node, sizeof(TNode), alignof(TNode));
 }
 
 }  // namespace morvu

@@ -187,7 +187,10 @@ void ExecutableName(char* out, std::size_t size) noexcept {
   }
   // The name passed to execve may be a symbolic link, whose own name is not
   // the program's; when even that leads nowhere, the build's name is the best.
-  ResolvedFileName(reinterpret_cast<const char*>(getauxval(AT_EXECFN)), program_name, out, size);
+  // The auxiliary vector hands the name's address over as an integer.
+  const auto* started_by = reinterpret_cast<const char*>(  // NOLINT(performance-no-int-to-ptr)
+      getauxval(AT_EXECFN));
+  ResolvedFileName(started_by, program_name, out, size);
 }
 
 std::size_t OffsetFromLoadAddress(const void* address) noexcept {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
 #include <string>
 
 #include "list/failure.h"
@@ -21,6 +22,9 @@ struct TWaitCase {
   std::string Input;
   std::string Left;  // what the wait must leave unread
 };
+void PrintTo(const TWaitCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 const TWaitCase kWaitCases[] = {
     {"line feed", "abc\nnext\n", "next\n"},

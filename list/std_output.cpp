@@ -14,7 +14,7 @@ namespace {
 
 enum class TOutputState : std::uint8_t { Unopened, Immediate, Held, Failed };
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
 struct TOutput {
   TOutputState State = TOutputState::Unopened;

@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ TEST(WriteElement, ManyElementsThroughAFileAreExactlyTheirText) {
   EXPECT_EQ(ReadFile(dir.File("out")), expected);
 }
 
-constexpr std::size_t kBuffer = 64 * 1024;
+constexpr std::size_t kBuffer = std::size_t{64} * 1024;
 
 // Eight "1 " and then "-2147483648 " until the last of them ends exactly at
 // the end of the buffer, where a room check off by one lets it pass unwritten.
@@ -69,6 +70,9 @@ struct TFillCase {
   const char* Name;
   std::vector<std::int32_t> Values;
 };
+void PrintTo(const TFillCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class TheElementThatFillsTheBuffer : public testing::TestWithParam<TFillCase> {};
 

@@ -47,7 +47,7 @@ constexpr std::array<std::uint8_t, 256> kDigitOf = [] {
     table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
   for (int c = 'A'; c <= 'F'; ++c) {
     table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
-    table[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<std::uint8_t>(c - 'A' + 10);
+    table[static_cast<std::size_t>(c) - 'A' + 'a'] = static_cast<std::uint8_t>(c - 'A' + 10);
   }
   return table;
 }();

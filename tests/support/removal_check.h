@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct TRemovalCase {
   TValues Before;
   TValues After;
 };
+// Short and stable, for the test's name in a listing.
+inline void PrintTo(const TRemovalCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.Before);
+}
 
 template <class TNode>
 void ExpectRemoval(const TRemovalCase& c, void (*remove)(TNode*&) noexcept) {
