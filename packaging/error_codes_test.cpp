@@ -71,11 +71,11 @@ TDocumentedCodes ReadmeCodes(const std::string& text) {
   const std::regex backticked("`(E[A-Z0-9]+)`");
   const std::regex example(R"(`(E[A-Z0-9]+)`(?: gives)? ([0-9]+))");
   for (const std::string& line : Lines(text)) {
-    if (line.rfind("#", 0) == 0) {
+    if (line.starts_with('#')) {
       inSection = line == "### Error codes";
       continue;
     }
-    if (!inSection || line.rfind("|", 0) != 0) continue;
+    if (!inSection || !line.starts_with('|')) continue;
     std::vector<std::string> cells;
     std::istringstream row(line.substr(1));
     for (std::string cell; std::getline(row, cell, '|');) cells.push_back(Trim(cell));
@@ -129,7 +129,7 @@ TDocumentedCodes PageCodes(const std::string& text) {
   const std::regex codeLine(R"(\.B ([0-9]+))");
   std::smatch match;
   for (const std::string& line : Lines(text)) {
-    if (line.rfind(".SS", 0) == 0 || line.rfind(".SH", 0) == 0) {
+    if (line.starts_with(".SS") || line.starts_with(".SH")) {
       finish();
       inSection = line == ".SS Error codes";
       continue;
