@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "morvu_3/bytes_name.h"
 #include "morvu_3/eight_digits.h"
+#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {

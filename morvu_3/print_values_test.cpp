@@ -1,6 +1,5 @@
 #include "morvu_3/print_values.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,7 +40,7 @@ class PrintTable : public testing::TestWithParam<TPrintCase> {
 TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const TPrintCase& c = GetParam();
   test::TempDir dir;
-  test::UniqueFd out = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  test::UniqueFd out = test::CreateFile(dir.File("out"));
   PNode Head = test::MakeHeaderList<TNode>(c.Values, -1);
   {
     test::TStandardOutputTo redirect(out.Get());

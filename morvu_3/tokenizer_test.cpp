@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "list/error_table.h"
-#include "morvu_3/bytes_name.h"
 #include "tests/support/node_heap_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
