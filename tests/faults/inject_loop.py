@@ -26,7 +26,6 @@ import concurrent.futures
 import dataclasses
 import os
 import random
-import re
 import sys
 import tempfile
 import time
@@ -119,70 +118,6 @@ def expect(table, calls, injection):
     return Expectation(all(e.normal for e in each), set().union(*(e.messages for e in each)))
 
 
-# --- What each program writes ------------------------------------------------
-
-VALUE = re.compile(rb"-?[1-9][0-9]*|0")
-
-
-def _line_values(line):
-    """The values of a complete element line (without its line break), or None."""
-    if line and not line.endswith(b" "):
-        return None
-    tokens = line[:-1].split(b" ") if line else []
-    if not all(VALUE.fullmatch(t) for t in tokens):
-        return None
-    return [int(t) for t in tokens]
-
-
-def _line_prefix_ok(text, count):
-    """Whether `text` can begin a line of `count` values in -50..50 and its break."""
-    tokens = text.split(b" ")
-    done, partial = tokens[:-1], tokens[-1]
-    if len(done) > count or not all(VALUE.fullmatch(t) and -50 <= int(t) <= 50 for t in done):
-        return False
-    if len(done) == count:
-        return partial in (b"", b"\r")
-    return re.fullmatch(rb"-?[0-9]{0,2}", partial) is not None
-
-
-def _random_lines(second_line):
-    count = 20
-
-    def check(out, complete):
-        first, sep, _ = out.partition(b"\r\n")
-        if not sep:
-            return not complete and _line_prefix_ok(first, count)
-        values = _line_values(first)
-        if values is None or len(values) != count or not all(-50 <= v <= 50 for v in values):
-            return False
-        second = second_line(values)
-        full = first + b"\r\n" + b"".join(b"%d " % v for v in second) + b"\r\n"
-        return out == full if complete else full.startswith(out)
-
-    return check
-
-
-def _without_last_negative(values):
-    negatives = [i for i, v in enumerate(values) if v < 0]
-    return values[:negatives[-1]] + values[negatives[-1] + 1:] if negatives else values
-
-
-# Random output is judged by its shape: the second line follows from the first.
-RANDOM_OUTPUT = {
-    "morvu_9": _random_lines(lambda values: [v for v in values if -20 <= v <= 20]),
-    "morvu_10": _random_lines(_without_last_negative),
-}
-
-
-def output_ok(program, normal, out, complete):
-    """Whether `out` is the whole normal output (`complete`) or a prefix of it."""
-    if out is None:
-        return True
-    if program in RANDOM_OUTPUT:
-        return RANDOM_OUTPUT[program](out, complete)
-    return out == normal.out if complete else normal.out.startswith(out)
-
-
 # --- Cases ---------------------------------------------------------------------
 
 
@@ -199,7 +134,9 @@ def make_inputs(root, example):
     numbers = []
     size = 0
     while size < 1_400_000:
-        n = ("-" if rng.random() < 0.5 else "") + str(rng.randrange(10 ** rng.randrange(1, 11)))
+        digits = rng.randrange(1, 11)
+        magnitude = rng.randrange(10 ** (digits - 1), min(10 ** digits, 2 ** 31))
+        n = ("-" if rng.random() < 0.5 else "") + str(magnitude)
         numbers.append(n)
         size += len(n) + 1
     with open(example, "rb") as f:
@@ -220,7 +157,7 @@ def make_inputs(root, example):
     return dirs
 
 
-def cases(programs, full):
+def cases(programs):
     for program in programs:
         if program != "morvu_3":
             for setup in runs.SETUPS:
@@ -229,12 +166,9 @@ def cases(programs, full):
         for input_name in ("small", "large", "invalid", "missing"):
             for setup in runs.SETUPS:
                 # The large output reaches a terminal element by element, some
-                # 300,000 writes a run; files and pipes take it in blocks.
-                if input_name == "large" and setup == "terminal":
-                    continue
-                if not full and input_name != "small" and setup not in ("files", "pipes"):
-                    continue
-                yield Case(program, setup, input_name)
+                # 300,000 writes a run; the small file covers the terminal.
+                if input_name != "large" or setup != "terminal":
+                    yield Case(program, setup, input_name)
 
 
 def sample(occurrences, full, keep=24):
@@ -291,9 +225,9 @@ def judge(table, program, normal, calls, injection, outcome, injected):
         return "still running after the time limit"
     is_normal = (outcome.status == normal.status and outcome.err == normal.err and
                  outcome.offset == normal.offset and
-                 output_ok(program, normal, outcome.out, complete=normal.status == 0))
+                 runs.output_ok(program, normal.out, outcome.out, normal.status == 0))
     if not injected:
-        if program in RANDOM_OUTPUT and is_normal:
+        if program in runs.RANDOM_OUTPUT and is_normal:
             return None  # this random list took fewer calls
         return "the fault was never injected: the run's calls differ from the normal run's"
     if is_normal:
@@ -319,12 +253,13 @@ def judge(table, program, normal, calls, injection, outcome, injected):
     if report.message not in exp.messages:
         if exp.messages:
             wanted = " or ".join(repr(m) for m in sorted(exp.messages))
-            problems.append(f"message {report.message!r}, not {wanted}")
+            problems.append(f"message {report.message!r}, not {wanted}" +
+                            (" nor the normal run" if exp.normal else ""))
         else:
             problems.append(f"report {report.message!r} where the run must go on")
     if (report.class_name == "EOutOfMemory") != (report.message == runs.OUT_OF_MEMORY):
         problems.append(f"class {report.class_name} for {report.message!r}")
-    if not output_ok(program, normal, outcome.out, complete=False):
+    if not runs.output_ok(program, normal.out, outcome.out, complete=False):
         problems.append(f"output {outcome.out!r} is no prefix of the normal output")
     return "; ".join(problems) or None
 
@@ -337,7 +272,7 @@ def main():
     parser.add_argument("--programs", nargs="+",
                         default=["morvu_9", "morvu_3", "morvu_10", "morvu_7", "morvu_5"])
     parser.add_argument("--full", action="store_true",
-                        help="every occurrence, every input file in every set-up")
+                        help="every occurrence of every call, not a sample of long runs")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     args = parser.parse_args()
 
@@ -352,7 +287,7 @@ def main():
     with tempfile.TemporaryDirectory() as root, \
             concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         dirs = make_inputs(root, args.example)
-        all_cases = list(cases(args.programs, args.full))
+        all_cases = list(cases(args.programs))
 
         def baseline(case):
             program = os.path.join(bin_dir, case.program)
@@ -388,7 +323,9 @@ def main():
                 jobs.append((label, case, normal, calls, injection, future))
             for reason, names in exempt.items():
                 exempt_calls.setdefault(reason, set()).update(names)
-            print(f"{label}: {len(injections)} runs")
+            report = runs.parse_report(normal.err)
+            ending = f"fails with {report.message!r}" if report else f"status {normal.status}"
+            print(f"{label}: normal run {ending}; {len(injections)} runs")
 
         for label, case, normal, calls, injection, future in jobs:
             problem = judge(table, case.program, normal, calls, injection, *future.result())

@@ -145,6 +145,71 @@ def run(command, setup, cwd=None, timeout=20.0, answers=ANSWERS):
         return Outcome(status, out, err, offset)
 
 
+# --- What each program writes ------------------------------------------------
+
+VALUE = re.compile(rb"-?[1-9][0-9]*|0")
+
+
+def _line_values(line):
+    """The values of a complete element line (without its line break), or None."""
+    if line and not line.endswith(b" "):
+        return None
+    tokens = line[:-1].split(b" ") if line else []
+    if not all(VALUE.fullmatch(t) for t in tokens):
+        return None
+    return [int(t) for t in tokens]
+
+
+def _line_prefix_ok(text, count):
+    """Whether `text` can begin a line of `count` values in -50..50 and its break."""
+    tokens = text.split(b" ")
+    done, partial = tokens[:-1], tokens[-1]
+    if len(done) > count or not all(VALUE.fullmatch(t) and -50 <= int(t) <= 50 for t in done):
+        return False
+    if len(done) == count:
+        return partial in (b"", b"\r")
+    return re.fullmatch(rb"-?[0-9]{0,2}", partial) is not None
+
+
+def _random_lines(second_line):
+    count = 20
+
+    def check(out, complete):
+        first, sep, _ = out.partition(b"\r\n")
+        if not sep:
+            return not complete and _line_prefix_ok(first, count)
+        values = _line_values(first)
+        if values is None or len(values) != count or not all(-50 <= v <= 50 for v in values):
+            return False
+        second = second_line(values)
+        full = first + b"\r\n" + b"".join(b"%d " % v for v in second) + b"\r\n"
+        return out == full if complete else full.startswith(out)
+
+    return check
+
+
+def _without_last_negative(values):
+    negatives = [i for i, v in enumerate(values) if v < 0]
+    return values[:negatives[-1]] + values[negatives[-1] + 1:] if negatives else values
+
+
+# Random output is judged by its shape: the second line follows from the first.
+RANDOM_OUTPUT = {
+    "morvu_9": _random_lines(lambda values: [v for v in values if -20 <= v <= 20]),
+    "morvu_10": _random_lines(_without_last_negative),
+}
+
+
+def output_ok(program, normal, out, complete):
+    """Whether `out` is the whole `normal` output (`complete`) or a prefix of it;
+    for a random list, of an output of the same shape."""
+    if out is None or normal is None:
+        return True
+    if program in RANDOM_OUTPUT:
+        return RANDOM_OUTPUT[program](out, complete)
+    return out == normal if complete else normal.startswith(out)
+
+
 # --- The failure report -----------------------------------------------------
 
 REPORT = re.compile(rb"Exception (\w+) in module (.+?) at ([0-9A-F]{8})\.\r\n(.*)\r\n\r\n",
@@ -266,7 +331,7 @@ def trace(program, setup, cwd=None):
     """The Outcome of a normal run and its system calls."""
     with tempfile.TemporaryDirectory() as tmp:
         log = os.path.join(tmp, "trace")
-        outcome = run([strace_path(), "-f", "-qq", "-k", "-o", log, program], setup, cwd)
+        outcome = run([strace_path(), "-f", "-qq", "-k", "-o", log, program], setup, cwd, 120.0)
         with open(log) as f:
             return outcome, parse_trace(f.read())
 
