@@ -12,6 +12,7 @@
 #include "morvu_3/insert_abs.h"
 #include "morvu_3/print_values.h"
 #include "tests/process.h"
+#include "tests/support/standard_streams.h"
 
 namespace morvu::i32 {
 namespace {
@@ -155,15 +156,16 @@ TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const PrintCase& c = GetParam();
   test::TempDir dir;
   test::UniqueFd out = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  ResetStandardOutput(out.Get());
-  TestList list(c.values, -1);
-  PrintValues(list.Head);
-  CloseStandardOutput();
+  {
+    test::TStandardOutputTo redirect(out.Get());
+    TestList list(c.values, -1);
+    PrintValues(list.Head);
+    CloseStandardOutput();
+    EXPECT_EQ(list.Values(), c.values);
+  }
   // Closed already unless something was written; nothing opened since.
   close(out.Release());
-  ResetStandardOutput(1);
   EXPECT_EQ(test::ReadFile(dir.File("out")), c.text);
-  EXPECT_EQ(list.Values(), c.values);
 }
 
 const PrintCase kPrints[] = {

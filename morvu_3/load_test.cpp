@@ -267,7 +267,7 @@ TEST_F(LoadTest, EveryControlCharacterButTheEndMarkSeparates) {
 }
 
 TEST_F(LoadTest, OneHundredMegabytesOfZerosThenSevenIsOneNumber) {
-  std::string zeros(256 * 1024, '0');
+  std::string zeros(std::size_t{256} * 1024, '0');
   PNode head = nullptr;
   TLoader loader;
   StartLoad(loader, head);
