@@ -239,8 +239,8 @@ def parse_report(err):
 
 class ErrorTable:
     """The messages the README documents for each errno: a row
-    `| code | message | cause |` names the errno values in backticks in its
-    cause; the row of code `1000 + n` gives every other errno."""
+    `| code | message | cause |` lists the errno values that give it in
+    backticks; the row of code `1000 + n` gives every other errno."""
 
     def __init__(self, readme_text):
         section = readme_text.split("### Error codes", 1)
@@ -266,6 +266,10 @@ class ErrorTable:
             if not code.isdigit():
                 continue
             self.by_code[int(code)] = message
+            # Only a cell that is a bare list of errno names gives them all this
+            # code; prose such as "closed (`EBADF`)" tells of one case.
+            if not re.fullmatch(r"`E[A-Z0-9]+`(, `E[A-Z0-9]+`)*", cause):
+                continue
             for name in re.findall(r"`(E[A-Z0-9]+)`", cause):
                 if name in self.by_errno:
                     raise ValueError(f"README.md: {name} in two rows of the error-code table")
