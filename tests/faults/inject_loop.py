@@ -125,7 +125,7 @@ def expect(table, calls, injection):
 class Case:
     program: str  # its name
     setup: str
-    input_name: str | None  # morvu_3's input file: its name among INPUTS
+    input_name: str | None  # morvu_3's input file, a name of make_inputs
 
 
 def make_inputs(root, example):
