@@ -4,7 +4,7 @@ error it may plausibly give, and checks that every run either goes exactly as
 the normal run or ends in one report of that error.
 
 For each program and set-up of its standard streams, a normal run is traced
-(`strace -k`). Then, for every call the program's own code made (sampled when a
+(`strace -k`), the program started through a symbolic link of another name. Then, for every call the program's own code made (sampled when a
 call recurs many times, the first and last occurrence always kept), each errno
 of the call's table is injected once at that occurrence, and also from that
 occurrence on. Every run must either
@@ -13,9 +13,9 @@ occurrence on. Every run must either
   (for morvu_9 and morvu_10, whose lists are random, an output of the same
   shape) and, standard input a file, the file offset just behind the first
   line; or
-- end with status 1, one well-formed failure report whose message is the one
-  README.md's error-code table gives for the injected errno, and standard
-  output a prefix of the normal output.
+- end with status 1, one well-formed failure report that names the program
+  and whose message is the one README.md's error-code table gives for the
+  injected errno, and standard output a prefix of the normal output.
 
 usage: inject_loop.py --bin DIR --readme README.md --example morvu_3_inp.txt
                       [--full] [--programs NAME...] [--jobs N]
@@ -100,6 +100,9 @@ def expect_one(table, call, errno_name):
         return Expectation(True, set())
     if call.name in NEVER_PASSED_OVER:
         return Expectation(False, {mapped})
+    if call.name == "readlink":
+        # Only the report reads the executable's name: it must come out the same.
+        return Expectation(True, set())
     if call.name in KIND_QUERIES and call.fd == 0 and errno_name == "EBADF":
         return Expectation(True, {table.input_closed})
     if call.name in KIND_QUERIES and call.fd == 1:
@@ -250,7 +253,10 @@ def judge(table, program, normal, calls, injection, outcome, injected):
     problems = []
     if report.module != program:
         problems.append(f"module {report.module!r}")
-    if report.message not in exp.messages:
+    usual = runs.parse_report(normal.err)
+    if usual and (report.class_name, report.message) == (usual.class_name, usual.message):
+        pass  # the normal run's failure, with some other fault
+    elif report.message not in exp.messages:
         if exp.messages:
             wanted = " or ".join(repr(m) for m in sorted(exp.messages))
             problems.append(f"message {report.message!r}, not {wanted}" +
@@ -288,9 +294,18 @@ def main():
             concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         dirs = make_inputs(root, args.example)
         all_cases = list(cases(args.programs))
+        # Started through a link of another name, which a report must not take
+        # for the program's when the kernel cannot tell the executable.
+        links = os.path.join(root, "links")
+        os.mkdir(links)
+        for name in args.programs:
+            os.symlink(os.path.join(bin_dir, name), os.path.join(links, "alias_" + name))
+
+        def start_path(case):
+            return os.path.join(links, "alias_" + case.program)
 
         def baseline(case):
-            program = os.path.join(bin_dir, case.program)
+            program = start_path(case)
             cwd = dirs[case.input_name] if case.input_name else root
             return runs.trace(program, case.setup, cwd)
 
@@ -314,7 +329,7 @@ def main():
                 failures.append(f"{label}: no call of the program's own traced")
             for name in sorted(unknown):
                 failures.append(f"{label}: no table of errors for {name}; add one to ERRNOS")
-            program = os.path.join(bin_dir, case.program)
+            program = start_path(case)
             cwd = dirs[case.input_name] if case.input_name else root
             for injection in injections:
                 future = pool.submit(runs.inject, program, case.setup, cwd, injection.call.name,
