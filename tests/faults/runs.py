@@ -168,7 +168,7 @@ def _line_prefix_ok(text, count):
         return False
     if len(done) == count:
         return partial in (b"", b"\r")
-    return re.fullmatch(rb"-?[0-9]{0,2}", partial) is not None
+    return re.fullmatch(rb"-?([1-9][0-9]?)?|0", partial) is not None
 
 
 def _random_lines(second_line):
