@@ -13,6 +13,7 @@
 #include "morvu_3/print_values.h"
 #include "tests/process.h"
 #include "tests/support/standard_streams.h"
+#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
@@ -92,7 +93,9 @@ const InsertCase kInserts[] = {
     {{-2147483647}, {-2147483647, 2147483647}},
     {{5, -5}, {5, -5, 5}},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts));
+INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts), [](const auto& test) {
+  return test::ValuesName({test.param.before.begin(), test.param.before.end()});
+});
 
 TEST(InsertAbsAfterNegatives, LeavesANullHeadAlone) {
   PNode head = nullptr;
@@ -155,7 +158,7 @@ class PrintTable : public testing::TestWithParam<PrintCase> {};
 TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const PrintCase& c = GetParam();
   test::TempDir dir;
-  test::UniqueFd out = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  test::UniqueFd out = test::CreateFile(dir.File("out"));
   {
     test::TStandardOutputTo redirect(out.Get());
     TestList list(c.values, -1);
@@ -173,7 +176,9 @@ const PrintCase kPrints[] = {
     {{3, -1, 1, 0, -7, 7}, "3 -1 1 0 -7 7 "},
     {{kMin, 2147483647}, "-2147483648 2147483647 "},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, PrintTable, testing::ValuesIn(kPrints));
+INSTANTIATE_TEST_SUITE_P(Lists, PrintTable, testing::ValuesIn(kPrints), [](const auto& test) {
+  return test::ValuesName({test.param.values.begin(), test.param.values.end()});
+});
 
 }  // namespace
 }  // namespace morvu::i32

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,47 @@ inline std::string ValuesName(const std::vector<std::int64_t>& values) {
                                      : static_cast<std::uint64_t>(value));
   }
   return name;
+}
+
+// "-$1F" -> "MinusDollar1F"; a run of five or more equal bytes is named once
+// with its length ("0Times300"); other bytes by their code ("ByteEF").
+inline std::string BytesName(std::string_view bytes) {
+  auto name_of = [](unsigned char c) -> std::string {
+    if (std::isalnum(c) != 0) return std::string(1, static_cast<char>(c));
+    switch (c) {
+      case '+':
+        return "Plus";
+      case '-':
+        return "Minus";
+      case '$':
+        return "Dollar";
+      case '.':
+        return "Dot";
+      case ',':
+        return "Comma";
+      case ' ':
+        return "Blank";
+      default: {
+        char code[8];
+        std::snprintf(code, sizeof code, "Byte%02X", c);
+        return code;
+      }
+    }
+  };
+  std::string name;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find_first_not_of(bytes[at], at);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string one = name_of(static_cast<unsigned char>(bytes[at]));
+    if (end - at >= 5) {
+      if (!name.empty() && name.back() != '_') name += '_';
+      name += one + "Times" + std::to_string(end - at) + (end < bytes.size() ? "_" : "");
+    } else {
+      for (std::size_t i = at; i < end; ++i) name += one;
+    }
+    at = end;
+  }
+  return name.empty() ? "Empty" : name;
 }
 
 }  // namespace morvu::test
