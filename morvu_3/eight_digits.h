@@ -27,13 +27,11 @@ inline std::uint64_t LoadFirstByteLowest(const unsigned char* q) noexcept {
 // How many of the eight bytes at `q`, from the first, are decimal digits.
 inline int LeadingDigits(const unsigned char* q) noexcept {
   const std::uint64_t chunk = LoadFirstByteLowest(q);
-  // A byte is a digit when it and the byte plus 6 both lie in 0x30..0x3F. A
-  // carry out of a byte above 0xF9 only spoils the byte after it, which comes
-  // after a non-digit and so no longer counts.
-  const std::uint64_t odd = ((chunk & 0xF0 * kEachByte) ^ 0x30 * kEachByte) |
-                            (((chunk + 0x06 * kEachByte) & 0xF0 * kEachByte) ^ 0x30 * kEachByte);
+  // A byte is no digit when the byte minus '0' or the byte plus 0x46 (which
+  // takes '9' to 0x7F) has its top bit set. Only a byte that is no digit
+  // borrows or carries into the byte after it, which then no longer counts.
   const std::uint64_t nonzero =
-      (((odd & 0x7F * kEachByte) + 0x7F * kEachByte) | odd) & 0x80 * kEachByte;
+      ((chunk - 0x30 * kEachByte) | (chunk + 0x46 * kEachByte)) & 0x80 * kEachByte;
   // No branch on a word of eight digits, which is as good as random in a file
   // of mixed lengths: with the flags moved to each lane's lowest bit, a stop
   // bit just above the last lane's gives 8 when no flag is set.

@@ -92,25 +92,39 @@ inline bool EndToken(const TToken& token, std::int32_t& number) {
 [[gnu::always_inline]] inline bool FastDecimal(const unsigned char*& p, const unsigned char* end,
                                                PNode& tail) {
   const unsigned char* q = p;
-  bool negative = *q == '-';
-  if (negative || *q == '+') ++q;
+  const bool negative = *q == '-';
+  q += static_cast<int>(negative) | static_cast<int>(*q == '+');
   const unsigned char* digits = q;
+  // The bound without a branch on the sign, which is as good as random.
+  const std::uint64_t bound = kMaxDecimalMagnitude - 1 + static_cast<std::uint64_t>(negative);
   std::uint64_t magnitude = 0;
   if (end - q >= 16) {
+    // Sixteen bytes ahead: the digits, the two after a full word and the
+    // separator are all in the block, so no step looks for its end.
     const int n = LeadingDigits(q);
     if (n == 0) return false;
     magnitude = DigitsValue(q, n);
     q += n;
+    // Eight digits or fewer are always in range.
+    if (n == 8) {
+      for (int i = 0; i < 2; ++i) {
+        const unsigned digit = static_cast<unsigned>(*q) - '0';
+        if (digit > 9) break;
+        magnitude = magnitude * 10 + digit;
+        ++q;
+      }
+      if (magnitude > bound) return false;
+    }
+  } else {
+    while (q != end && q - digits < 10) {
+      const unsigned digit = static_cast<unsigned>(*q) - '0';
+      if (digit > 9) break;
+      magnitude = magnitude * 10 + digit;
+      ++q;
+    }
+    if (q == digits || q == end || magnitude > bound) return false;
   }
-  while (q != end && q - digits < 10) {
-    const unsigned digit = static_cast<unsigned>(*q) - '0';
-    if (digit > 9) break;
-    magnitude = magnitude * 10 + digit;
-    ++q;
-  }
-  if (q == digits || q == end || kClassOf[*q] != TClass::Separator) return false;
-  // The bound without a branch on the sign, which is as good as random.
-  if (magnitude > kMaxDecimalMagnitude - 1 + static_cast<std::uint64_t>(negative)) return false;
+  if (kClassOf[*q] != TClass::Separator) return false;
   tail = Append(tail, static_cast<std::int32_t>(
                           static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude)));
   p = q + 1;
