@@ -11,6 +11,7 @@
 
 #include "morvu_3/insert_abs.h"
 #include "morvu_3/print_values.h"
+#include "tests/case_name.h"
 #include "tests/process.h"
 
 namespace morvu::i32 {
@@ -91,7 +92,9 @@ const InsertCase kInserts[] = {
     {{-2147483647}, {-2147483647, 2147483647}},
     {{5, -5}, {5, -5, 5}},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts));
+INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts), [](const auto& test) {
+  return test::CaseNameOfValues(test.param.before);
+});
 
 TEST(InsertAbsAfterNegatives, LeavesANullHeadAlone) {
   PNode head = nullptr;
@@ -154,7 +157,7 @@ class PrintTable : public testing::TestWithParam<PrintCase> {};
 TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const PrintCase& c = GetParam();
   test::TempDir dir;
-  test::UniqueFd out = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  test::UniqueFd out = test::CreateFile(dir.File("out"));
   ResetStandardOutput(out.Get());
   TestList list(c.values, -1);
   PrintValues(list.Head);
@@ -171,7 +174,9 @@ const PrintCase kPrints[] = {
     {{3, -1, 1, 0, -7, 7}, "3 -1 1 0 -7 7 "},
     {{kMin, 2147483647}, "-2147483648 2147483647 "},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, PrintTable, testing::ValuesIn(kPrints));
+INSTANTIATE_TEST_SUITE_P(Lists, PrintTable, testing::ValuesIn(kPrints), [](const auto& test) {
+  return test::CaseNameOfValues(test.param.values);
+});
 
 }  // namespace
 }  // namespace morvu::i32

@@ -11,6 +11,7 @@
 
 #include "list/platform.h"
 #include "morvu_3/load_from_file.h"
+#include "tests/case_name.h"
 
 namespace morvu::i32 {
 namespace {
@@ -202,7 +203,8 @@ const TokenCase kTokens[] = {
      "1",
      std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokens));
+INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokens),
+                         [](const auto& test) { return test::CaseNameOfBytes(test.param.token); });
 
 struct ContentCase {
   const char* name;

@@ -1,7 +1,8 @@
-#include <fcntl.h>
-#include <grp.h>
+// morvu_3 run as a process on input files: what it writes for each, how it
+// reports the files it cannot load, and its output at the held buffer's edge.
+// The conventions it shares with the other programs are tested in
+// tests/programs_process_test.cpp.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,12 +20,17 @@ namespace {
 
 constexpr char kInput[] = "morvu_3_inp.txt";
 
-// A directory the program runs in, open to every user.
+// The directory the program runs in, open to every user.
 struct WorkDir {
-  WorkDir() { chmod(dir.Path().c_str(), 0755); }
+  WorkDir() { dir.OpenToEveryone(); }
   std::string Input() const { return dir.File(kInput); }
+  Launch Of(Stream in, Stream out) const {
+    return {"morvu_3", dir.Path(), std::move(in), std::move(out), Stream::OutputFile(), {}};
+  }
   TempDir dir;
 };
+
+// --- Input files that load ---
 
 struct RunCase {
   const char* name;
@@ -32,13 +38,17 @@ struct RunCase {
   std::string out;
 };
 
-class Outputs : public testing::TestWithParam<RunCase> {};
+void PrintTo(const RunCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
-TEST_P(Outputs, WritesTheListAfterTheInsertionOnOneOpenLine) {
+class InputFiles : public testing::TestWithParam<RunCase> {};
+
+TEST_P(InputFiles, WriteTheListAfterTheInsertionOnOneOpenLine) {
   const RunCase& c = GetParam();
   WorkDir work;
   WriteFile(work.Input(), c.content);
-  Outcome run = RunWithFiles("morvu_3", "", work.dir.Path());
+  Outcome run = RunToEnd(work.Of(Stream::FileWith(""), Stream::OutputFile()));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, c.out);
@@ -60,34 +70,104 @@ const RunCase kRuns[] = {
     {"AcrossBlocks", std::string(256 * 1024 - 3, ' ') + "-123456\n42", "-123456 123456 42 "},
     {"LongZeros", std::string(3 << 20, '0') + "7\n", "7 "},
 };
-INSTANTIATE_TEST_SUITE_P(Files, Outputs, testing::ValuesIn(kRuns),
+INSTANTIATE_TEST_SUITE_P(Morvu3, InputFiles, testing::ValuesIn(kRuns),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Morvu3, RunsOnTheExample) {
-  Outcome run = RunWithFiles("morvu_3", "\n", MORVU_3_EXAMPLES_DIR);
+  Outcome run = RunToEnd({"morvu_3",
+                          MORVU_EXAMPLES_DIR,
+                          Stream::FileWith("\n"),
+                          Stream::OutputFile(),
+                          Stream::OutputFile(),
+                          {}});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "12 -7 7 0 31 -16 16 42 -2147483648 -2147483648 7 2147483647 ");
 }
 
-TEST(Morvu3, WaitsForALineAfterWriting) {
+// The loader asks for reading only: a file nobody may write still loads for a
+// user who owns nothing of it.
+TEST(Morvu3, LoadsAReadOnlyFileAsAnotherUser) {
   WorkDir work;
-  WriteFile(work.Input(), "-4 5\r\n");
-  PipeEnds in = MakePipe();
-  TempDir io;
-  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  pid_t pid = Spawn({ProgramPath("morvu_3"),
-                     work.dir.Path(),
-                     Stream::Use(in.read.Get()),
-                     Stream::Use(out.Get()),
-                     Stream{},
-                     {}});
-  in.read.Reset();
-  EXPECT_EQ(WaitExitFor(pid, 300), -1) << "ended without waiting";
-  ASSERT_EQ(write(in.write.Get(), "\r\n", 2), 2);
-  EXPECT_EQ(WaitExit(pid), 0);
-  EXPECT_EQ(ReadFile(io.File("out")), "-4 4 5 ");
+  WriteFile(work.Input(), "5 -6\r\n");
+  ASSERT_EQ(chmod(work.Input().c_str(), 0444), 0);
+  Launch launch = work.Of(Stream::FileWith(""), Stream::OutputFile());
+  launch.before_exec = DropPrivileges;
+  Outcome run = RunToEnd(std::move(launch));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "5 -6 6 ");
 }
+
+// --- Output across the held buffer ---
+
+constexpr std::size_t kHeldBuffer = 64 * 1024;
+
+// Eight "1 " and 2,730 times "-2147483648 -2147483648 ": exactly one held
+// buffer, whose last element lands on exactly its own size of room.
+struct FilledBuffer {
+  FilledBuffer() {
+    for (int i = 0; i < 8; ++i) {
+      input += "1\n";
+      out += "1 ";
+    }
+    for (int i = 0; i < 2730; ++i) {
+      input += "-2147483648\n";
+      out += "-2147483648 -2147483648 ";
+    }
+  }
+  std::string input, out;
+};
+
+// The statement that fills the buffer delivers it, so all of it arrives
+// before the wait, and a reader that has gone is reported then.
+TEST(Morvu3, TheElementThatFillsTheHeldBufferDeliversIt) {
+  FilledBuffer filled;
+  ASSERT_EQ(filled.out.size(), kHeldBuffer);
+  {
+    SCOPED_TRACE("reader there");
+    WorkDir work;
+    WriteFile(work.Input(), filled.input);
+    Process run(work.Of(Stream::InputPipe(), Stream::OutputPipe()));
+    std::string arrived =
+        run.Out().ReadUntil([](const std::string& text) { return text.size() >= kHeldBuffer; });
+    EXPECT_EQ(arrived.size(), kHeldBuffer) << "before the wait";
+    EXPECT_TRUE(run.StillRunning()) << "ended without input";
+    run.In().Write("\n");
+    Outcome outcome = run.Finish();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, filled.out);
+  }
+  {
+    SCOPED_TRACE("reader gone");
+    WorkDir work;
+    WriteFile(work.Input(), filled.input);
+    // Standard input stays open and silent: a run that reached the wait would hang.
+    Outcome run = RunToEnd(work.Of(Stream::InputPipe(), Stream::ReaderGone()));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", "morvu_3", "I/O error 1032."));
+  }
+}
+
+// Several buffers' worth: /dev/null gets the same write calls with the same
+// bytes as a file.
+TEST(Morvu3, DevNullIsWrittenAsAFileIs) {
+  if (!kCountsOnlyProgramWrites) GTEST_SKIP() << "the sanitizer runtimes write too";
+  WorkDir work;
+  std::string input;
+  for (int i = 0; i < 20000; ++i) input += "-123456 7\n";
+  WriteFile(work.Input(), input);
+  Outcome file = RunToEnd(work.Of(Stream::FileWith(""), Stream::OutputFile()));
+  Outcome null = RunToEnd(work.Of(Stream::FileWith(""), Stream::Device("/dev/null")));
+  ASSERT_EQ(file.status, 0);
+  ASSERT_GT(file.out.size(), 4 * kHeldBuffer);
+  EXPECT_EQ(null.status, 0);
+  EXPECT_EQ(null.err, "");
+  EXPECT_EQ(null.writes, file.writes);
+  EXPECT_EQ(null.written, static_cast<long>(file.out.size()));
+}
+
+// --- Input files that fail to load ---
 
 struct FailureCase {
   const char* name;
@@ -95,51 +175,41 @@ struct FailureCase {
   std::function<void()> before_exec;
   const char* class_name;
   const char* message;
+  const char* native_only;  // why the case cannot run under an emulator; null if it can
+  const char* unsanitized_only = nullptr;  // why it cannot run under the sanitizers
 };
 
-class Failures : public testing::TestWithParam<FailureCase> {};
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnloadableFiles : public testing::TestWithParam<FailureCase> {};
 
 // Standard input is a pipe that stays open and silent, so a program that went
 // on to the closing wait would hang instead of ending.
-TEST_P(Failures, ReportsBeforeWritingAndDoesNotWait) {
+TEST_P(UnloadableFiles, ReportBeforeWritingAndDoNotWait) {
   const FailureCase& c = GetParam();
+#ifdef MORVU_SANITIZED
+  if (c.unsanitized_only != nullptr) GTEST_SKIP() << c.unsanitized_only;
+#endif
+  if (c.native_only != nullptr) MORVU_NATIVE_ONLY(c.native_only);
   WorkDir work;
   c.prepare(work);
-  PipeEnds in = MakePipe();
-  TempDir io;
-  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  pid_t pid = Spawn({ProgramPath("morvu_3"), work.dir.Path(), Stream::Use(in.read.Get()),
-                     Stream::Use(out.Get()), Stream::Use(err.Get()), c.before_exec});
-  int status = WaitExitOrKill(pid, 60000);
-  if (status == -1) FAIL() << "still running: it waited for input";
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(ReadFile(io.File("out")), "");
-  std::string report = ReadFile(io.File("err"));
-  EXPECT_TRUE(IsFailureReport(report, c.class_name, "morvu_3", c.message)) << report;
+  Launch launch = work.Of(Stream::InputPipe(), Stream::OutputFile());
+  launch.before_exec = c.before_exec;
+  Outcome run = RunToEnd(std::move(launch));
+  ASSERT_NE(run.status, kHung) << "still running: it waited for input";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(IsFailureReport(run.err, c.class_name, "morvu_3", c.message));
 }
 
 void Write(const WorkDir& work, std::string_view content) {
   WriteFile(work.Input(), content);
 }
 
-void DropRoot() {
-  // Only root can drop, and only root needs to: for anyone else the file's
-  // mode already forbids reading.
-  if (geteuid() != 0) return;
-  if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-      setresuid(65534, 65534, 65534) != 0) {
-    _exit(125);
-  }
-}
-
-[[maybe_unused]] void Limit(int resource, rlim_t value) {
-  rlimit limit{value, value};
-  if (setrlimit(resource, &limit) != 0) _exit(125);
-}
-
 const FailureCase kFailures[] = {
-    {"Missing", [](const WorkDir&) {}, {}, "EInOutError", "File not found."},
+    {"Missing", [](const WorkDir&) {}, {}, "EInOutError", "File not found.", nullptr},
     {"PathThroughAFile",
      [](const WorkDir& w) {
        WriteFile(w.dir.File("plain"), "1");
@@ -147,31 +217,32 @@ const FailureCase kFailures[] = {
      },
      {},
      "EInOutError",
-     "Invalid filename."},
+     "Invalid filename.",
+     nullptr},
     {"SymlinkLoop",
      [](const WorkDir& w) { ASSERT_EQ(symlink(kInput, w.Input().c_str()), 0); },
      {},
      "EInOutError",
-     "Invalid filename."},
-#ifndef MORVU_SANITIZED
+     "Invalid filename.",
+     nullptr},
     // The runtime fills closed standard descriptors at start, so 0, 1 and 2
-    // are all open and a limit of 3 leaves nothing for the file. Only a static
-    // executable starts under it: the dynamic loader needs a descriptor of its
-    // own for the sanitizer runtime.
-    {"TooManyOpenFiles", [](const WorkDir& w) { Write(w, "1 2"); }, [] { Limit(RLIMIT_NOFILE, 3); },
-     "EInOutError", "Too many open files."},
-#endif
+    // are all open and a limit of 3 leaves nothing for the file.
+    {"TooManyOpenFiles", [](const WorkDir& w) { Write(w, "1 2"); },
+     [] { LimitResource(RLIMIT_NOFILE, 3); }, "EInOutError", "Too many open files.",
+     "the emulator needs descriptors of its own",
+     "the dynamic loader needs a descriptor of its own for the sanitizer runtime"},
     {"NotReadable",
      [](const WorkDir& w) {
        Write(w, "1 2");
        ASSERT_EQ(chmod(w.Input().c_str(), 0200), 0);
      },
-     DropRoot, "EInOutError", "File access denied."},
+     DropPrivileges, "EInOutError", "File access denied.", nullptr},
     {"Directory",
      [](const WorkDir& w) { ASSERT_EQ(mkdir(w.Input().c_str(), 0755), 0); },
      {},
      "EInOutError",
-     "File access denied."},
+     "File access denied.",
+     nullptr},
     // Opening a socket fails with ENXIO.
     {"Socket",
      [](const WorkDir& w) {
@@ -184,24 +255,28 @@ const FailureCase kFailures[] = {
      },
      {},
      "EInOutError",
-     "I/O error 1006."},
+     "I/O error 1006.",
+     nullptr},
     // The process's own memory opens, but reading its unmapped first page fails
     // with EIO.
     {"ReadFails",
      [](const WorkDir& w) { ASSERT_EQ(symlink("/proc/self/mem", w.Input().c_str()), 0); },
      {},
      "EInOutError",
-     "I/O error 1005."},
+     "I/O error 1005.",
+     nullptr},
     {"MalformedAfterValid",
      [](const WorkDir& w) { Write(w, "1 -2 3\r\n12abc 4\r\n"); },
      {},
      "EInOutError",
-     "Invalid numeric input."},
+     "Invalid numeric input.",
+     nullptr},
     {"SignAloneAtEnd",
      [](const WorkDir& w) { Write(w, "1 -2 3 -"); },
      {},
      "EInOutError",
-     "Invalid numeric input."},
+     "Invalid numeric input.",
+     nullptr},
     {"ByteOrderMark",
      [](const WorkDir& w) {
        Write(w,
@@ -210,8 +285,8 @@ const FailureCase kFailures[] = {
      },
      {},
      "EInOutError",
-     "Invalid numeric input."},
-#ifndef MORVU_SANITIZED
+     "Invalid numeric input.",
+     nullptr},
     // Six million numbers need about 200 MB of nodes.
     {"OutOfMemory",
      [](const WorkDir& w) {
@@ -219,10 +294,11 @@ const FailureCase kFailures[] = {
        for (int i = 0; i < 6'000'000; ++i) many += "-1\n";
        Write(w, many);
      },
-     [] { Limit(RLIMIT_AS, 64 << 20); }, "EOutOfMemory", "Out of memory."},
-#endif
+     [] { LimitResource(RLIMIT_AS, 64 << 20); }, "EOutOfMemory", "Out of memory.",
+     "the emulator needs address space of its own",
+     "the sanitizers reserve more address space than any limit allows"},
 };
-INSTANTIATE_TEST_SUITE_P(Files, Failures, testing::ValuesIn(kFailures),
+INSTANTIATE_TEST_SUITE_P(Morvu3, UnloadableFiles, testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <ostream>
 #include <vector>
 
+#include "tests/case_name.h"
+
 namespace morvu::i32 {
 namespace {
 
@@ -62,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressionCase{{kMax, kMin, kMin + 1}, false}, ProgressionCase{{1, kMin, -1}, false},
         // Wide exact steps that agree.
         ProgressionCase{{kMin, kMax}, true}, ProgressionCase{{kMin, -1, kMax - 1}, true},
-        ProgressionCase{{kMax, 0, -kMax}, true}));
+        ProgressionCase{{kMax, 0, -kMax}, true}),
+    [](const auto& test) { return test::CaseNameOfValues(test.param.values); });
 
 // A node on a page that cannot be read: touching it ends the test with a crash.
 class UnreadableNode {

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <vector>
 
+#include "tests/case_name.h"
+
 namespace morvu::i32 {
 namespace {
 
@@ -86,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AppendCase{{12, 4, 5}, {12, 4, 5, 13}}, AppendCase{{1, 2, 30}, {1, 2, 30, 31}},
                     AppendCase{{-5, -9}, {-5, -9, -4}}, AppendCase{{-1}, {-1, 0}},
                     AppendCase{{INT32_MIN, INT32_MIN}, {INT32_MIN, INT32_MIN, INT32_MIN + 1}},
-                    AppendCase{{5, INT32_MAX, 0}, {5, INT32_MAX, 0, INT32_MIN}}));
+                    AppendCase{{5, INT32_MAX, 0}, {5, INT32_MAX, 0, INT32_MIN}}),
+    [](const auto& test) { return test::CaseNameOfValues(test.param.before); });
 
 TEST(AppendMaxPlusOne, AppliedToItsOwnResultAppendsOneGreaterAgain) {
   TestList list({7});

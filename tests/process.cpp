@@ -1,28 +1,47 @@
 #include "tests/process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
 namespace morvu::test {
 
 namespace {
+
 [[noreturn]] void Fail(const std::string& what) {
   throw std::runtime_error(what + ": " + std::strerror(errno));
 }
+
+// A child that writes to a pipe the test has stopped reading must not end the
+// test; each child gets the default back before exec.
+[[maybe_unused]] const bool kTestIgnoresSigpipe = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
+using Clock = std::chrono::steady_clock;
+
+int Milliseconds(Clock::duration time) {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time).count();
+  return ms < 0 ? 0 : static_cast<int>(ms);
+}
+
 }  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -50,21 +69,6 @@ PipeEnds MakePipe() {
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-Terminal OpenTerminal() {
-  int leader = -1;
-  int follower = -1;
-  if (openpty(&leader, &follower, nullptr, nullptr, nullptr) != 0) Fail("openpty");
-  fcntl(leader, F_SETFD, FD_CLOEXEC);
-  fcntl(follower, F_SETFD, FD_CLOEXEC);
-  // Raw bytes both ways, so the test sees exactly what the program wrote.
-  termios mode;
-  tcgetattr(follower, &mode);
-  mode.c_oflag &= static_cast<tcflag_t>(~OPOST);
-  mode.c_lflag &= static_cast<tcflag_t>(~ECHO);
-  tcsetattr(follower, TCSANOW, &mode);
-  return {UniqueFd(leader), UniqueFd(follower)};
-}
-
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "morvu-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
@@ -77,6 +81,10 @@ TempDir::~TempDir() {
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::OpenToEveryone() const {
+  if (chmod(path_.c_str(), 0755) != 0) Fail("chmod " + path_);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -92,14 +100,20 @@ std::string ReadFile(const std::string& path) {
   }
 }
 
-void WriteFile(const std::string& path, std::string_view bytes) {
-  UniqueFd fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+namespace {
+void WriteAllOf(int fd, std::string_view bytes, const std::string& what) {
   while (!bytes.empty()) {
-    ssize_t n = write(fd.Get(), bytes.data(), bytes.size());
+    ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("write " + path);
+    if (n < 0) Fail("write " + what);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+}  // namespace
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  UniqueFd fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  WriteAllOf(fd.Get(), bytes, path);
 }
 
 UniqueFd OpenFile(const std::string& path, int flags, int mode) {
@@ -108,12 +122,16 @@ UniqueFd OpenFile(const std::string& path, int flags, int mode) {
   return UniqueFd(fd);
 }
 
-std::string ReadAvailable(int fd, int timeout_ms) {
+UniqueFd CreateFile(const std::string& path) {
+  return OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+std::string ReadAvailable(int fd, int quiet_ms) {
   std::string bytes;
   char block[4096];
   for (;;) {
     pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, timeout_ms);
+    int ready = poll(&p, 1, quiet_ms);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return bytes;
     ssize_t n = read(fd, block, sizeof block);
@@ -124,87 +142,365 @@ std::string ReadAvailable(int fd, int timeout_ms) {
   }
 }
 
-pid_t Spawn(const Launch& launch) {
-  pid_t pid = fork();
-  if (pid < 0) Fail("fork");
-  if (pid > 0) return pid;
-  // The child: from here on only exec or _exit.
-  const Stream* streams[3] = {&launch.in, &launch.out, &launch.err};
-  // Move every given descriptor above 2 first, so one dup2 cannot clobber another.
-  int moved[3] = {-1, -1, -1};
-  for (int i = 0; i < 3; ++i) {
-    if (streams[i]->kind == Stream::Kind::Use) moved[i] = fcntl(streams[i]->fd, F_DUPFD_CLOEXEC, 3);
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (streams[i]->kind == Stream::Kind::Closed) close(i);
-    if (streams[i]->kind == Stream::Kind::Use) dup2(moved[i], i);
-  }
-  if (!launch.cwd.empty() && chdir(launch.cwd.c_str()) != 0) _exit(126);
-  if (launch.before_exec) launch.before_exec();
-  char* argv[] = {const_cast<char*>(launch.program.c_str()), nullptr};
-  execv(launch.program.c_str(), argv);
-  _exit(127);
+// --- Streams ---
+
+Stream Stream::Closed() {
+  return Stream(Kind::Closed);
 }
 
-int WaitExit(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) Fail("waitpid");
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + WTERMSIG(status);
+Stream Stream::FileWith(std::string_view bytes) {
+  Stream s(Kind::File);
+  s.dir_ = std::make_shared<TempDir>();
+  s.path_ = s.dir_->File("file");
+  WriteFile(s.path_, bytes);
+  s.child_ = OpenFile(s.path_, O_RDONLY);
+  return s;
 }
 
-int WaitExitFor(pid_t pid, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+Stream Stream::WriteOnlyFileWith(std::string_view bytes) {
+  Stream s = FileWith(bytes);
+  s.child_ = OpenFile(s.path_, O_WRONLY);
+  return s;
+}
+
+Stream Stream::OutputFile() {
+  Stream s(Kind::File);
+  s.dir_ = std::make_shared<TempDir>();
+  s.path_ = s.dir_->File("file");
+  s.child_ = CreateFile(s.path_);
+  return s;
+}
+
+Stream Stream::InputPipe(std::string_view bytes) {
+  Stream s(Kind::InputPipe);
+  PipeEnds ends = MakePipe();
+  s.child_ = std::move(ends.read);
+  s.own_ = std::move(ends.write);
+  s.Write(bytes);
+  return s;
+}
+
+Stream Stream::EndedInputPipe(std::string_view bytes) {
+  Stream s = InputPipe(bytes);
+  s.EndInput();
+  return s;
+}
+
+Stream Stream::OutputPipe() {
+  Stream s(Kind::OutputPipe);
+  PipeEnds ends = MakePipe();
+  s.child_ = std::move(ends.write);
+  s.own_ = std::move(ends.read);
+  return s;
+}
+
+Stream Stream::ReaderGone() {
+  Stream s = OutputPipe();
+  s.own_.Reset();
+  return s;
+}
+
+Stream Stream::Terminal() {
+  Stream s(Kind::Terminal);
+  int leader = -1;
+  int follower = -1;
+  if (openpty(&leader, &follower, nullptr, nullptr, nullptr) != 0) Fail("openpty");
+  s.own_ = UniqueFd(leader);
+  s.child_ = UniqueFd(follower);
+  fcntl(leader, F_SETFD, FD_CLOEXEC);
+  fcntl(follower, F_SETFD, FD_CLOEXEC);
+  // What the child writes arrives unchanged and nothing typed is echoed; the
+  // line discipline still turns the Enter key's CR into LF.
+  termios mode;
+  tcgetattr(follower, &mode);
+  mode.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  mode.c_lflag &= static_cast<tcflag_t>(~ECHO);
+  tcsetattr(follower, TCSANOW, &mode);
+  return s;
+}
+
+Stream Stream::Device(const std::string& path) {
+  Stream s(Kind::Other);
+  s.child_ = OpenFile(path, O_RDWR);
+  return s;
+}
+
+Stream Stream::Directory() {
+  Stream s(Kind::Other);
+  s.dir_ = std::make_shared<TempDir>();
+  s.child_ = OpenFile(s.dir_->Path(), O_RDONLY | O_DIRECTORY);
+  return s;
+}
+
+Stream Stream::SameAsOutput() {
+  return Stream(Kind::SameAsOutput);
+}
+
+Stream Stream::Use(int fd) {
+  Stream s(Kind::Other);
+  s.child_ = UniqueFd(fcntl(fd, F_DUPFD_CLOEXEC, 3));
+  if (s.child_.Get() < 0) Fail("dup");
+  return s;
+}
+
+void Stream::Write(std::string_view bytes) {
+  if (kind_ != Kind::InputPipe && kind_ != Kind::Terminal) {
+    throw std::logic_error("only an input pipe or a terminal takes input");
+  }
+  WriteAllOf(own_.Get(), bytes, "to the child");
+}
+
+void Stream::EndInput() {
+  own_.Reset();
+}
+
+void Stream::StopReading() {
+  own_.Reset();
+}
+
+bool Stream::Collect(int timeout_ms) {
+  char block[65536];
   for (;;) {
-    int status = 0;
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done < 0 && errno != EINTR) Fail("waitpid");
-    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (std::chrono::steady_clock::now() >= deadline) return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    pollfd p{own_.Get(), POLLIN, 0};
+    int ready = poll(&p, 1, timeout_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return true;
+    ssize_t n = read(own_.Get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    // A terminal whose last follower closed reads EIO: that is its end.
+    if (n <= 0) {
+      ended_ = true;
+      return false;
+    }
+    arrived_.append(block, static_cast<std::size_t>(n));
+    timeout_ms = 0;
   }
 }
 
-int WaitExitOrKill(pid_t pid, int timeout_ms) {
-  int status = WaitExitFor(pid, timeout_ms);
-  if (status == -1) {
-    kill(pid, SIGKILL);
-    WaitExit(pid);
+std::string Stream::Read(std::chrono::milliseconds quiet) {
+  while (Drains() && !ended_) {
+    std::size_t before = arrived_.size();
+    Collect(static_cast<int>(quiet.count()));
+    if (arrived_.size() == before) break;
   }
-  return status;
+  return arrived_;
 }
+
+std::string Stream::ReadUntil(const std::function<bool(const std::string&)>& done) {
+  auto deadline = Clock::now() + kTimeout;
+  while (Drains() && !ended_ && !done(arrived_) && Clock::now() < deadline) {
+    Collect(std::min(10, Milliseconds(deadline - Clock::now())));
+  }
+  return arrived_;
+}
+
+// --- Children ---
 
 std::string ProgramPath(std::string_view name) {
-  return std::string(MORVU_BIN_DIR) + "/" + std::string(name);
+  const char* dir = std::getenv("MORVU_TEST_BIN_DIR");
+  return std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) + "/" +
+         std::string(name);
 }
 
-Outcome RunWithFiles(std::string_view program, std::string_view input, const std::string& cwd,
-                     std::function<void()> before_exec) {
-  TempDir io;
-  WriteFile(io.File("in"), input);
-  UniqueFd in = OpenFile(io.File("in"), O_RDONLY);
-  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  Launch launch{ProgramPath(program),   cwd,
-                Stream::Use(in.Get()),  Stream::Use(out.Get()),
-                Stream::Use(err.Get()), std::move(before_exec)};
+const std::vector<std::string>& Emulator() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> split;
+    const char* command = std::getenv("MORVU_TEST_EMULATOR");
+    std::istringstream in(command != nullptr ? command : "");
+    for (std::string word; in >> word;) split.push_back(word);
+    return split;
+  }();
+  return words;
+}
+
+Process::Process(Launch launch) : launch_(std::move(launch)) {
+  std::string program = launch_.program.find('/') == std::string::npos
+                            ? ProgramPath(launch_.program)
+                            : launch_.program;
+  std::vector<std::string> words = Emulator();
+  words.push_back(program);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ < 0) Fail("fork");
+  if (pid_ == 0) {
+    // The child: from here on only exec or _exit.
+    std::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    Stream* streams[3] = {&launch_.in, &launch_.out, &launch_.err};
+    // Move every given descriptor above 2 first, so one dup2 cannot clobber another.
+    int moved[3] = {-1, -1, -1};
+    for (int i = 0; i < 3; ++i) {
+      if (streams[i]->child_.Get() >= 0)
+        moved[i] = fcntl(streams[i]->child_.Get(), F_DUPFD_CLOEXEC, 3);
+    }
+    for (int i = 0; i < 3; ++i) {
+      if (streams[i]->kind_ == Stream::Kind::SameAsOutput) {
+        if (i != 2 || dup2(1, 2) < 0) close(i);
+      } else if (moved[i] >= 0) {
+        dup2(moved[i], i);
+      } else {
+        close(i);
+      }
+    }
+    if (!launch_.cwd.empty() && chdir(launch_.cwd.c_str()) != 0) _exit(126);
+    if (launch_.before_exec) launch_.before_exec();
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  // Only the child holds the ends of pipes and terminals now, so the test sees
+  // their end when the child's goes. A file stays open for its offset.
+  for (Stream* s : {&launch_.in, &launch_.out, &launch_.err}) {
+    if (s->kind_ != Stream::Kind::File) s->child_.Reset();
+  }
+}
+
+Process::~Process() {
+  if (!reaped_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+bool Process::EndsWithin(std::chrono::milliseconds time) {
+  if (reaped_) return true;
+  auto deadline = Clock::now() + time;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      Fail("waitid");
+    }
+    if (info.si_pid == pid_) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+namespace {
+// The write accounting of an ended child that is not yet reaped.
+void ReadWriteCounts(pid_t pid, Outcome& outcome) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  for (std::string name; io >> name;) {
+    long value = -1;
+    io >> value;
+    if (name == "syscw:") outcome.writes = value;
+    if (name == "wchar:") outcome.written = value;
+  }
+}
+}  // namespace
+
+Outcome Process::Finish() {
   Outcome outcome;
-  outcome.status = WaitExit(Spawn(launch));
-  outcome.out = ReadFile(io.File("out"));
-  outcome.err = ReadFile(io.File("err"));
+  auto deadline = Clock::now() + kTimeout;
+  Stream* drained[2] = {&launch_.out, &launch_.err};
+  bool ended = EndsWithin(std::chrono::milliseconds(0));
+  for (;;) {
+    bool open = false;
+    for (Stream* s : drained) {
+      if (s->Drains() && !s->ended_) {
+        open = true;
+        s->Collect(ended ? 100 : 5);
+      }
+    }
+    bool was_ended = ended;
+    ended = ended || EndsWithin(std::chrono::milliseconds(open ? 0 : 5));
+    if ((was_ended && !open) || Clock::now() >= deadline) break;
+  }
+  if (!ended) {
+    kill(pid_, SIGKILL);
+  } else {
+    ReadWriteCounts(pid_, outcome);
+  }
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) Fail("waitpid");
+  }
+  reaped_ = true;
+  if (ended) outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  auto text = [](Stream& s) {
+    if (s.kind_ == Stream::Kind::File) return ReadFile(s.path_);
+    return s.arrived_;
+  };
+  outcome.out = text(launch_.out);
+  outcome.err = text(launch_.err);
   return outcome;
 }
 
-bool IsFailureReport(const std::string& err, std::string_view class_name, std::string_view module,
-                     std::string_view message) {
+Outcome RunToEnd(Launch launch) {
+  return Process(std::move(launch)).Finish();
+}
+
+void LimitResource(int resource, unsigned long value) {
+  rlimit limit{value, value};
+  if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
+}
+
+void DropPrivileges() {
+  // Only root can drop, and only root needs to: anyone else is unprivileged already.
+  if (geteuid() != 0) return;
+  if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+      setresuid(65534, 65534, 65534) != 0) {
+    _exit(125);
+  }
+}
+
+// --- Reports ---
+
+::testing::AssertionResult IsFailureReport(const std::string& err, std::string_view class_name,
+                                           std::string_view module, std::string_view message) {
   auto quote = [](std::string_view text) {
     return std::regex_replace(std::string(text), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
   };
   std::regex pattern("Exception " + quote(class_name) + " in module " + quote(module) +
                      " at [0-9A-F]{8}\\.\r\n" + quote(message) + "\r\n\r\n");
-  return std::regex_match(err, pattern);
+  if (std::regex_match(err, pattern)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "not the report " << class_name << " \"" << message
+                                       << "\": " << ::testing::PrintToString(err);
+}
+
+namespace {
+std::string Addr2line() {
+  const char* tool = std::getenv("MORVU_TEST_ADDR2LINE");
+  return tool != nullptr && *tool != '\0' ? tool : "addr2line";
+}
+}  // namespace
+
+bool HaveAddr2line() {
+  std::string tool = Addr2line();
+  if (tool.find('/') != std::string::npos) return access(tool.c_str(), X_OK) == 0;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+::testing::AssertionResult ResolvesTo(const std::string& program, const std::string& err,
+                                      std::string_view function) {
+  std::smatch address;
+  if (!std::regex_search(err, address, std::regex(" at ([0-9A-F]{8})\\."))) {
+    return ::testing::AssertionFailure() << "no address in " << ::testing::PrintToString(err);
+  }
+  std::string command = Addr2line() + " -f -i -C -e " + program + " 0x" + address[1].str();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
+  std::string lines;
+  char block[512];
+  while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) lines.append(block, n);
+  int status = pclose(pipe);
+  if (status != 0 || lines.find(function) == std::string::npos ||
+      lines.find("??") != std::string::npos) {
+    return ::testing::AssertionFailure() << command << " gave:\n" << lines;
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace morvu::test

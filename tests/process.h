@@ -1,14 +1,30 @@
-// Running the real programs with real files, pipes, terminals and closed
-// descriptors as their standard streams.
+// Running the real programs with real files, pipes, terminals, devices and
+// closed descriptors as their standard streams.
+//
+// Environment: MORVU_TEST_BIN_DIR names the directory of the programs (the
+// build's own by default); MORVU_TEST_EMULATOR is a command put before every
+// program started (for programs built for another machine); MORVU_TEST_ADDR2LINE
+// names the addr2line that reads the programs (addr2line by default).
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvu::test {
+
+// How long anything a test waits for may take before it counts as a hang:
+// start-up under the sanitizers or an emulator takes a while.
+inline constexpr std::chrono::milliseconds kTimeout{10000};
+// How long a child is watched to show that it does not do something (end, write).
+inline constexpr std::chrono::milliseconds kQuiet{300};
 
 // A descriptor that closes itself.
 class UniqueFd {
@@ -32,13 +48,6 @@ struct PipeEnds {
 };
 PipeEnds MakePipe();
 
-// A pseudo-terminal pair; the child gets the follower end.
-struct Terminal {
-  UniqueFd leader;
-  UniqueFd follower;
-};
-Terminal OpenTerminal();
-
 // A fresh directory, removed with everything in it.
 class TempDir {
  public:
@@ -48,6 +57,8 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
   const std::string& Path() const { return path_; }
   std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // Lets a child that runs as another user in.
+  void OpenToEveryone() const;
 
  private:
   std::string path_;
@@ -56,52 +67,168 @@ class TempDir {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
 UniqueFd OpenFile(const std::string& path, int flags, int mode = 0600);
-// Reads until the end of input, or until `timeout_ms` passes with nothing new.
-std::string ReadAvailable(int fd, int timeout_ms);
+// A new empty file (or an old one emptied), open for writing.
+UniqueFd CreateFile(const std::string& path);
+// Reads until the end of input, or until `quiet_ms` pass with nothing new.
+std::string ReadAvailable(int fd, int quiet_ms);
 
-// What one standard descriptor of the child is.
-struct Stream {
-  enum class Kind { Inherit, Closed, Use };
-  Kind kind = Kind::Inherit;
-  int fd = -1;
-  static Stream Closed() { return {Kind::Closed, -1}; }
-  static Stream Use(int fd) { return {Kind::Use, fd}; }
+// One standard stream of a child, and the test's side of it.
+class Stream {
+ public:
+  // A descriptor the child finds closed.
+  static Stream Closed();
+  // A regular file holding `bytes`, open for reading.
+  static Stream FileWith(std::string_view bytes);
+  // A regular file holding `bytes`, open for writing only: every read fails.
+  static Stream WriteOnlyFileWith(std::string_view bytes);
+  // An empty regular file, open for writing.
+  static Stream OutputFile();
+  // A pipe the child reads; `bytes` are in it already and the test keeps the
+  // writing end open until EndInput().
+  static Stream InputPipe(std::string_view bytes = {});
+  // A pipe holding `bytes` whose writer has gone.
+  static Stream EndedInputPipe(std::string_view bytes = {});
+  // A pipe the child writes and the test reads.
+  static Stream OutputPipe();
+  // A pipe whose reader has gone: every write fails with EPIPE.
+  static Stream ReaderGone();
+  // A pseudo-terminal in raw mode: the child gets the follower, the test the leader.
+  static Stream Terminal();
+  // A device such as /dev/null or /dev/full, open for reading and writing.
+  static Stream Device(const std::string& path);
+  // A directory, which is neither a device, a file nor a pipe.
+  static Stream Directory();
+  // For standard error only: the descriptor of standard output (2>&1).
+  static Stream SameAsOutput();
+  // A descriptor the test keeps and may give to several children.
+  static Stream Use(int fd);
+
+  // Into an input pipe, or typed at a terminal.
+  void Write(std::string_view bytes);
+  // Closes the writing end of an input pipe: the end of input.
+  void EndInput();
+  // Closes the reading end of an output pipe: the reader has gone.
+  void StopReading();
+  // What has arrived from an output pipe or terminal, until `quiet` passes with nothing new.
+  std::string Read(std::chrono::milliseconds quiet = kQuiet);
+  // Reads from an output pipe or terminal until `done` holds for what arrived
+  // or kTimeout passes.
+  std::string ReadUntil(const std::function<bool(const std::string&)>& done);
+  // The descriptor the child gets; for a file it stays open after the start.
+  int ChildFd() const { return child_.Get(); }
+  // The file behind a file stream.
+  const std::string& Path() const { return path_; }
+
+ private:
+  friend class Process;
+  enum class Kind : std::uint8_t {
+    Closed,
+    File,
+    InputPipe,
+    OutputPipe,
+    Terminal,
+    Other,
+    SameAsOutput
+  };
+  explicit Stream(Kind kind) : kind_(kind) {}
+  // Reads what is ready into `arrived_`; false at the end.
+  bool Collect(int timeout_ms);
+  bool Drains() const {
+    return (kind_ == Kind::OutputPipe || kind_ == Kind::Terminal) && own_.Get() >= 0;
+  }
+
+  Kind kind_;
+  UniqueFd child_;  // given to the child
+  UniqueFd own_;    // the test's end of a pipe or terminal
+  std::shared_ptr<TempDir> dir_;
+  std::string path_;
+  std::string arrived_;
+  bool ended_ = false;
+};
+
+// The exit status of a child killed after kTimeout.
+inline constexpr int kHung = -1;
+
+// Whether Outcome's write counts are the program's own: the sanitizer
+// runtimes make write calls of their own.
+#ifdef MORVU_SANITIZED
+inline constexpr bool kCountsOnlyProgramWrites = false;
+#else
+inline constexpr bool kCountsOnlyProgramWrites = true;
+#endif
+
+struct Outcome {
+  int status = kHung;  // the exit status, 128 + the signal that ended it, or kHung
+  std::string out;     // what standard output got, where the test can read it back
+  std::string err;
+  long writes = -1;   // write calls the child made on every descriptor, -1 when unknown
+  long written = -1;  // the bytes they wrote
 };
 
 struct Launch {
-  std::string program;  // a path
+  std::string program;  // a name from the program list, or a path
   std::string cwd;      // empty: the test's own
-  Stream in, out, err;
-  // Runs in the child just before exec: limits, user, session.
+  Stream in = Stream::FileWith("");
+  Stream out = Stream::OutputFile();
+  Stream err = Stream::OutputFile();
+  // Runs in the child just before exec: limits, user.
   std::function<void()> before_exec;
 };
 
-pid_t Spawn(const Launch& launch);
-// The exit status, or 128 + the signal that ended the child.
-int WaitExit(pid_t pid);
-// Like WaitExit, but gives up after `timeout_ms`: returns -1 and the child runs on.
-int WaitExitFor(pid_t pid, int timeout_ms);
-// Like WaitExitFor, but a child still running then is killed and reaped, so a
-// hang fails the test instead of blocking it. Returns -1 then.
-int WaitExitOrKill(pid_t pid, int timeout_ms);
+// A started child. One that is still running at the end is killed and reaped.
+class Process {
+ public:
+  explicit Process(Launch launch);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  Stream& In() { return launch_.in; }
+  Stream& Out() { return launch_.out; }
+  Stream& Err() { return launch_.err; }
+  // Whether the child has ended within `time`; it is not reaped.
+  bool EndsWithin(std::chrono::milliseconds time);
+  bool StillRunning() { return !EndsWithin(kQuiet); }
+  // Waits up to kTimeout for the end, reading output pipes and terminals
+  // meanwhile, and reaps the child; one still running then is killed.
+  Outcome Finish();
+
+ private:
+  Launch launch_;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+// Starts the child and waits for its end.
+Outcome RunToEnd(Launch launch);
 
 // The path of a built program, by name.
 std::string ProgramPath(std::string_view name);
+// The words of MORVU_TEST_EMULATOR; empty when programs run natively.
+const std::vector<std::string>& Emulator();
+inline bool UnderEmulator() {
+  return !Emulator().empty();
+}
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+// Skips a test that cannot run when the programs run under an emulator.
+#define MORVU_NATIVE_ONLY(reason) \
+  if (::morvu::test::UnderEmulator()) GTEST_SKIP() << "native only: " << (reason)
 
-// Runs `program` with standard input read from a file holding `input` and
-// standard output and error written to files.
-Outcome RunWithFiles(std::string_view program, std::string_view input, const std::string& cwd = {},
-                     std::function<void()> before_exec = {});
+// For Launch::before_exec. Both end the child with status 125 when they fail.
+void LimitResource(int resource, unsigned long value);
+// Runs the child as an unprivileged user when the test runs as root.
+void DropPrivileges();
 
 // The exact failure report: class, module and message (with its final dot),
 // the address matched as eight upper-case hex digits.
-bool IsFailureReport(const std::string& err, std::string_view class_name, std::string_view module,
-                     std::string_view message);
+::testing::AssertionResult IsFailureReport(const std::string& err, std::string_view class_name,
+                                           std::string_view module, std::string_view message);
+
+// Whether MORVU_TEST_ADDR2LINE (or addr2line) can be run.
+bool HaveAddr2line();
+// The address of the report in `err`, given to addr2line for `program`, names
+// `function` among the frames of the failing statement.
+::testing::AssertionResult ResolvesTo(const std::string& program, const std::string& err,
+                                      std::string_view function);
 
 }  // namespace morvu::test

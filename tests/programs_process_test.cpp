@@ -1,19 +1,15 @@
-// morvu_9 and morvu_10 run as real processes on files, pipes, terminals,
-// devices and closed descriptors.
-#include <fcntl.h>
+// The conventions every program shares, run on each program of the build's
+// program list as a real process on files, pipes, terminals, devices and
+// closed descriptors.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/process.h"
@@ -21,8 +17,7 @@
 namespace morvu::test {
 namespace {
 
-// A run that hangs is a failure, not a stuck test.
-constexpr int kExitTimeoutMs = 10000;
+// --- What each program does ---
 
 // One element line: values in plain decimal, each followed by one blank.
 std::optional<std::vector<int>> ParseLine(const std::string& line) {
@@ -52,25 +47,13 @@ std::vector<int> WithoutLastNegative(const std::vector<int>& values) {
   return kept;
 }
 
-struct Program {
-  const char* name;
-  std::vector<int> (*filter)(const std::vector<int>&);
-};
-
-void PrintTo(const Program& program, std::ostream* os) {
-  *os << program.name;
-}
-
-const Program kPrograms[] = {{"morvu_9", InRange}, {"morvu_10", WithoutLastNegative}};
-
-std::string ProgramName(const ::testing::TestParamInfo<Program>& info) {
-  return info.param.name;
-}
-
-// Exactly two CR LF lines: 20 values in -50..50, then the program's filter of them.
-::testing::AssertionResult IsRunOutput(const Program& program, const std::string& out) {
+// Exactly two CR LF lines: 20 values in -50..50, then `filter` of them.
+::testing::AssertionResult IsTwoLines(const std::string& out,
+                                      std::vector<int> (*filter)(const std::vector<int>&)) {
   std::size_t first_end = out.find("\r\n");
-  if (first_end == std::string::npos) return ::testing::AssertionFailure() << "no line: " << out;
+  if (first_end == std::string::npos) {
+    return ::testing::AssertionFailure() << "no line: " << ::testing::PrintToString(out);
+  }
   std::size_t second_end = out.find("\r\n", first_end + 2);
   if (second_end == std::string::npos || second_end + 2 != out.size()) {
     return ::testing::AssertionFailure()
@@ -85,63 +68,156 @@ std::string ProgramName(const ::testing::TestParamInfo<Program>& info) {
   for (int v : *first) {
     if (v < -50 || v > 50) return ::testing::AssertionFailure() << v << " out of -50..50";
   }
-  if (*second != program.filter(*first)) {
+  if (*second != filter(*first)) {
     return ::testing::AssertionFailure()
            << "second line is not the filter of the first: " << ::testing::PrintToString(out);
   }
   return ::testing::AssertionSuccess();
 }
 
-void WriteBytes(int fd, std::string_view bytes) {
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+::testing::AssertionResult IsExactly(const std::string& out, std::string_view expected) {
+  if (out == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << ::testing::PrintToString(out) << " instead of "
+                                       << ::testing::PrintToString(std::string(expected));
 }
 
-class Programs : public ::testing::TestWithParam<Program> {
- protected:
-  std::string Path() const { return ProgramPath(GetParam().name); }
-  ::testing::AssertionResult Reported(const std::string& err, const char* message) const {
-    if (IsFailureReport(err, "EInOutError", GetParam().name, message)) {
-      return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure()
-           << "not the report \"" << message << "\": " << ::testing::PrintToString(err);
-  }
+struct Program {
+  std::string_view name;
+  bool waits;                   // makes the closing wait
+  bool writes;                  // writes to standard output
+  bool random;                  // draws a fresh list at every run
+  std::string_view input_file;  // morvu_3_inp.txt in its working directory, when it reads one
+  ::testing::AssertionResult (*is_output)(const std::string&);  // of a normal run
+  const char* first_write;  // the function of its first output statement
+  const char* builds_list;  // the function that takes the nodes from the heap, if any
 };
 
-INSTANTIATE_TEST_SUITE_P(Both, Programs, ::testing::ValuesIn(kPrograms), ProgramName);
+void PrintTo(const Program* program, std::ostream* os) {
+  *os << program->name;
+}
 
-// --- Normal runs with standard output on a file ---
+const Program kPrograms[] = {
+    {"morvu_9", true, true, true, "",
+     [](const std::string& out) { return IsTwoLines(out, InRange); }, "morvu::i8::PrintList",
+     "morvu::i8::FillRandom"},
+    {"morvu_3", true, true, false, "3 -1 0 -7",
+     [](const std::string& out) { return IsExactly(out, "3 -1 1 0 -7 7 "); },
+     "morvu::i32::PrintValues", nullptr},
+    {"morvu_10", true, true, true, "",
+     [](const std::string& out) { return IsTwoLines(out, WithoutLastNegative); },
+     "morvu::i8::PrintList", "morvu::i8::FillRandom"},
+    {"morvu_7", true, false, false, "", [](const std::string& out) { return IsExactly(out, ""); },
+     nullptr, nullptr},
+    {"morvu_5", false, true, false, "",
+     [](const std::string& out) { return IsExactly(out, "TRUE\r\n"); }, "Main", nullptr},
+};
 
-TEST_P(Programs, ToAFileWritesTwoLinesWhateverEndsTheWait) {
+std::vector<std::string_view> ListedNames() {
+  std::vector<std::string_view> names;
+  std::string_view list = MORVU_PROGRAMS;
+  while (!list.empty()) {
+    std::size_t end = std::min(list.find(','), list.size());
+    if (end > 0) names.push_back(list.substr(0, end));
+    list.remove_prefix(std::min(end + 1, list.size()));
+  }
+  return names;
+}
+
+const Program* Describe(std::string_view name) {
+  for (const Program& program : kPrograms) {
+    if (program.name == name) return &program;
+  }
+  return nullptr;
+}
+
+// The programs of the build's list, in its order, that the table describes.
+std::vector<const Program*> Listed(bool (*keep)(const Program&) = nullptr) {
+  std::vector<const Program*> programs;
+  for (std::string_view name : ListedNames()) {
+    const Program* program = Describe(name);
+    if (program != nullptr && (keep == nullptr || keep(*program))) programs.push_back(program);
+  }
+  return programs;
+}
+
+std::string ProgramName(const ::testing::TestParamInfo<const Program*>& info) {
+  return std::string(info.param->name);
+}
+
+TEST(ProgramTable, DescribesEveryListedProgram) {
+  for (std::string_view name : ListedNames()) {
+    EXPECT_NE(Describe(name), nullptr) << "add " << name << " to kPrograms";
+  }
+}
+
+// --- The shared suite ---
+
+class Conventions : public ::testing::TestWithParam<const Program*> {
+ protected:
+  void SetUp() override {
+    if (!P().input_file.empty()) WriteFile(work_.File("morvu_3_inp.txt"), P().input_file);
+  }
+  const Program& P() const { return *GetParam(); }
+  std::string Path() const { return ProgramPath(P().name); }
+
+  // A run in the directory that holds the program's input file.
+  Launch Of(Stream in, Stream out, Stream err = Stream::OutputFile()) const {
+    return {std::string(P().name), work_.Path(), std::move(in), std::move(out), std::move(err), {}};
+  }
+
+  ::testing::AssertionResult Reported(const std::string& err, const char* message) const {
+    return IsFailureReport(err, "EInOutError", P().name, message);
+  }
+
+  TempDir work_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, Conventions, ::testing::ValuesIn(Listed()), ProgramName);
+
+// --- Normal runs ---
+
+TEST_P(Conventions, ToAFileWhateverEndsTheWait) {
   struct Case {
     const char* name;
     std::string input;
+    off_t offset;  // where the wait leaves standard input
   };
   const Case cases[] = {
-      {"end of input", ""},       {"line feed", "\n"},
-      {"CR LF", "\r\n"},          {"typed text", "anything typed\n"},
-      {"lone CR then end", "\r"}, {"byte 26", "\x1A"},
+      {"end of input", "", 0},       {"line feed", "\nnext\n", 1},
+      {"CR LF", "\r\nnext\r\n", 2},  {"typed text", "anything typed\nnext", 15},
+      {"lone CR then end", "\r", 1}, {"byte 26", "\x1A", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Outcome run = RunWithFiles(GetParam().name, c.input);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(IsRunOutput(GetParam(), run.out));
+    Process run(Of(Stream::FileWith(c.input), Stream::OutputFile()));
+    Outcome outcome = run.Finish();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(P().is_output(outcome.out));
+    // A program that makes no wait leaves standard input to whoever reads next.
+    EXPECT_EQ(lseek(run.In().ChildFd(), 0, SEEK_CUR), P().waits ? c.offset : 0);
   }
 }
 
-TEST_P(Programs, RunsAtDifferentMomentsPrintDifferentLists) {
-  Outcome a = RunWithFiles(GetParam().name, "");
-  Outcome b = RunWithFiles(GetParam().name, "");
-  ASSERT_TRUE(IsRunOutput(GetParam(), a.out));
-  ASSERT_TRUE(IsRunOutput(GetParam(), b.out));
-  EXPECT_NE(a.out.substr(0, a.out.find("\r\n")), b.out.substr(0, b.out.find("\r\n")));
+TEST_P(Conventions, StandardInputAtItsEnd) {
+  struct Case {
+    const char* name;
+    Stream (*in)();
+  };
+  const Case cases[] = {
+      {"empty file", [] { return Stream::FileWith(""); }},
+      {"pipe whose writer has gone", [] { return Stream::EndedInputPipe(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = RunToEnd(Of(c.in(), Stream::OutputFile()));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(P().is_output(run.out));
+  }
 }
 
-// --- The closing wait on a pipe that stays open ---
-
-TEST_P(Programs, WaitOnAnOpenPipeEndsOnlyAtALineEnd) {
+TEST_P(Conventions, WaitOnAnOpenPipeEndsOnlyAtALineEnd) {
   struct Case {
     const char* name;
     std::string input;
@@ -154,360 +230,312 @@ TEST_P(Programs, WaitOnAnOpenPipeEndsOnlyAtALineEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir io;
-    PipeEnds in = MakePipe();
-    UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-    UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
-    pid_t pid = Spawn({Path(),
-                       {},
-                       Stream::Use(in.read.Get()),
-                       Stream::Use(out.Get()),
-                       Stream::Use(err.Get()),
-                       {}});
-    WriteBytes(in.write.Get(), c.input);
-    if (!c.ends) {
-      EXPECT_EQ(WaitExitFor(pid, 300), -1) << "ended before the line did";
-      in.write.Reset();  // the end of input ends the wait
+    Process run(Of(Stream::InputPipe(c.input), Stream::OutputFile()));
+    if (P().waits && !c.ends) {
+      EXPECT_TRUE(run.StillRunning()) << "ended before the line did";
+      run.In().EndInput();  // the end of input ends the wait
     }
-    EXPECT_EQ(WaitExitOrKill(pid, kExitTimeoutMs), 0);
-    EXPECT_TRUE(IsRunOutput(GetParam(), ReadFile(io.File("out"))));
-    EXPECT_EQ(ReadFile(io.File("err")), "");
+    Outcome outcome = run.Finish();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(P().is_output(outcome.out));
+    EXPECT_EQ(outcome.err, "");
   }
 }
 
-TEST_P(Programs, StandardInputAtItsEnd) {
-  struct Case {
-    const char* name;
-    bool pipe;
-  };
-  for (const Case& c : {Case{"empty file", false}, Case{"closed pipe", true}}) {
-    SCOPED_TRACE(c.name);
-    TempDir io;
-    WriteFile(io.File("in"), "");
-    PipeEnds pipe = MakePipe();
-    pipe.write.Reset();
-    UniqueFd file = OpenFile(io.File("in"), O_RDONLY);
-    UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-    pid_t pid = Spawn({Path(),
-                       {},
-                       Stream::Use(c.pipe ? pipe.read.Get() : file.Get()),
-                       Stream::Use(out.Get()),
-                       {},
-                       {}});
-    EXPECT_EQ(WaitExitFor(pid, kExitTimeoutMs), 0);
-    EXPECT_TRUE(IsRunOutput(GetParam(), ReadFile(io.File("out"))));
+TEST_P(Conventions, TerminalAsStandardInputEndsAtEnter) {
+  Process run(Of(Stream::Terminal(), Stream::OutputFile()));
+  run.In().Write("typed");
+  if (P().waits) {
+    EXPECT_TRUE(run.StillRunning()) << "ended before Enter";
+    run.In().Write("\r");
   }
+  Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(P().is_output(outcome.out));
 }
 
 // --- Delivery of standard output ---
 
-TEST_P(Programs, ToAPipeNothingArrivesBeforeTheWaitEnds) {
-  PipeEnds in = MakePipe();
-  PipeEnds out = MakePipe();
-  pid_t pid = Spawn({Path(), {}, Stream::Use(in.read.Get()), Stream::Use(out.write.Get()), {}, {}});
-  out.write.Reset();
-  pollfd p{out.read.Get(), POLLIN, 0};
-  EXPECT_EQ(poll(&p, 1, 300), 0) << "output arrived during the wait";
-  WriteBytes(in.write.Get(), "\n");
-  std::string got = ReadAvailable(out.read.Get(), kExitTimeoutMs);
-  EXPECT_EQ(WaitExitFor(pid, kExitTimeoutMs), 0);
-  EXPECT_TRUE(IsRunOutput(GetParam(), got));
-}
-
-TEST_P(Programs, ToATerminalBothLinesShowBeforeAnyInput) {
-  Terminal tty = OpenTerminal();
-  PipeEnds in = MakePipe();
-  pid_t pid =
-      Spawn({Path(), {}, Stream::Use(in.read.Get()), Stream::Use(tty.follower.Get()), {}, {}});
-  tty.follower.Reset();
-  std::string shown;
-  for (int tries = 0; tries < 100 && std::count(shown.begin(), shown.end(), '\n') < 2; ++tries) {
-    shown += ReadAvailable(tty.leader.Get(), 100);
+TEST_P(Conventions, ToAPipeNothingArrivesBeforeTheWaitEnds) {
+  Process run(Of(Stream::InputPipe(), Stream::OutputPipe()));
+  if (P().waits) {
+    EXPECT_EQ(run.Out().Read(), "") << "output arrived during the wait";
+    run.In().Write("\n");
   }
-  EXPECT_EQ(WaitExitFor(pid, 0), -1) << "ended without input";
-  EXPECT_TRUE(IsRunOutput(GetParam(), shown));
-  WriteBytes(in.write.Get(), "\r\n");
-  EXPECT_EQ(WaitExitFor(pid, kExitTimeoutMs), 0);
-  EXPECT_EQ(ReadAvailable(tty.leader.Get(), 100), "") << "more output after the wait";
+  Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(P().is_output(outcome.out));
 }
 
-TEST_P(Programs, TerminalAsStandardInputEndsAtEnter) {
-  // The terminal's line discipline turns the Enter key's CR into LF.
-  Terminal tty = OpenTerminal();
-  TempDir io;
-  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  pid_t pid = Spawn({Path(), {}, Stream::Use(tty.follower.Get()), Stream::Use(out.Get()), {}, {}});
-  WriteBytes(tty.leader.Get(), "typed");
-  EXPECT_EQ(WaitExitFor(pid, 300), -1) << "ended before Enter";
-  WriteBytes(tty.leader.Get(), "\r");
-  EXPECT_EQ(WaitExitOrKill(pid, kExitTimeoutMs), 0);
-  EXPECT_TRUE(IsRunOutput(GetParam(), ReadFile(io.File("out"))));
+TEST_P(Conventions, ToATerminalEverythingShowsBeforeAnyInput) {
+  Process run(Of(Stream::InputPipe(), Stream::Terminal()));
+  std::string shown =
+      run.Out().ReadUntil([this](const std::string& text) { return bool(P().is_output(text)); });
+  EXPECT_TRUE(P().is_output(shown));
+  if (P().waits) {
+    EXPECT_TRUE(run.StillRunning()) << "ended without input";
+    run.In().Write("\r\n");
+  }
+  Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, shown) << "more output after the wait";
 }
 
-// --- Failures: report on standard error, status 1 ---
+// What cannot be read back is never seen, so it is delivered as to a file:
+// the same write calls with the same bytes.
+TEST_P(Conventions, DevNullIsWrittenAsAFileIs) {
+  if (!kCountsOnlyProgramWrites) GTEST_SKIP() << "the sanitizer runtimes write too";
+  Outcome file = RunToEnd(Of(Stream::FileWith("\n"), Stream::OutputFile()));
+  Outcome null = RunToEnd(Of(Stream::FileWith("\n"), Stream::Device("/dev/null")));
+  ASSERT_EQ(file.status, 0);
+  ASSERT_EQ(null.status, 0);
+  EXPECT_EQ(null.err, "");
+  EXPECT_EQ(null.writes, file.writes);
+  // The random lists differ from run to run in their length too.
+  if (!P().random) {
+    EXPECT_EQ(null.written, static_cast<long>(file.out.size()));
+  }
+}
 
-// Standard error on a file; standard input an open pipe nobody writes to, so a
-// run that reaches the wait would hang rather than end.
-struct FailedRun {
-  int status = -1;
-  std::string err;
+// --- Failures: the report on standard error, status 1 ---
+
+// Which stream a set-up breaks, and what a program that uses it then reports.
+struct Broken {
+  const char* name;
+  Stream (*in)();  // null: see BrokenStreams
+  Stream (*out)();
+  bool input;  // the break is on standard input, not on standard output
+  const char* message;
+  bool first_element;  // the first element's write fails, and nothing is written after it
 };
 
-FailedRun RunFailing(const std::string& path, Stream in, Stream out, bool reset_sigpipe = false) {
-  TempDir io;
-  UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  PipeEnds silent = MakePipe();
-  if (in.kind == Stream::Kind::Inherit) in = Stream::Use(silent.read.Get());
-  std::function<void()> before_exec;
-  // The program must not depend on the disposition it was started with.
-  if (reset_sigpipe) before_exec = [] { std::signal(SIGPIPE, SIG_DFL); };
-  pid_t pid = Spawn({path, {}, in, out, Stream::Use(err.Get()), before_exec});
-  FailedRun run;
-  run.status = WaitExitOrKill(pid, kExitTimeoutMs);
-  run.err = ReadFile(io.File("err"));
-  return run;
+const Broken kBroken[] = {
+    {"disk full", nullptr, [] { return Stream::Device("/dev/full"); }, false, "Disk full.", true},
+    {"output closed", nullptr, Stream::Closed, false, "I/O error 105.", false},
+    // An output whose kind cannot be told counts as one that cannot be opened.
+    {"output a directory", nullptr, Stream::Directory, false, "I/O error 105.", false},
+    // Output held until the end shows a reader that has gone only then.
+    {"reader gone, wait ended at a line", [] { return Stream::FileWith("\n"); }, Stream::ReaderGone,
+     false, "I/O error 1032.", false},
+    {"reader gone, wait ended at the end of input", [] { return Stream::FileWith(""); },
+     Stream::ReaderGone, false, "I/O error 1032.", false},
+    {"input closed", Stream::Closed, Stream::OutputFile, true, "I/O error 104.", false},
+    // Open, and a regular file, but every read of it fails with EBADF.
+    {"input write-only", [] { return Stream::WriteOnlyFileWith("\n"); }, Stream::OutputFile, true,
+     "I/O error 1009.", false},
+    {"input a directory", Stream::Directory, Stream::OutputFile, true, "File access denied.",
+     false},
+};
+
+TEST_P(Conventions, BrokenStreams) {
+  for (const Broken& c : kBroken) {
+    SCOPED_TRACE(c.name);
+    bool fails = c.input ? P().waits : P().writes;
+    // A run that fails must not go on to the wait: on an open pipe nobody
+    // writes to, it would hang instead of ending.
+    Stream in = c.in != nullptr ? c.in() : fails ? Stream::InputPipe() : Stream::FileWith("\n");
+    Outcome run = RunToEnd(Of(std::move(in), c.out()));
+    if (!fails) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_TRUE(P().is_output(run.out));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Reported(run.err, c.message));
+    // Output held before the failure is delivered before the report.
+    if (c.input) {
+      EXPECT_TRUE(P().is_output(run.out));
+    }
+    // One write of the first element, then the report's two.
+    if (c.first_element && kCountsOnlyProgramWrites) {
+      EXPECT_EQ(run.writes, 3);
+    }
+  }
 }
 
-TEST_P(Programs, DiskFullOnTheFirstWriteToADevice) {
-  UniqueFd full = OpenFile("/dev/full", O_WRONLY);
-  FailedRun run = RunFailing(Path(), {}, Stream::Use(full.Get()));
+// Standard output and error on one pipe, as `program <&- 2>&1 | cat` gives.
+TEST_P(Conventions, HeldOutputComesBeforeTheReportOnOneDescriptor) {
+  Outcome run = RunToEnd(Of(Stream::Closed(), Stream::OutputPipe(), Stream::SameAsOutput()));
+  if (!P().waits) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(P().is_output(run.out));
+    return;
+  }
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Reported(run.err, "Disk full."));
+  std::size_t report = std::min(run.out.find("Exception "), run.out.size());
+  EXPECT_TRUE(P().is_output(run.out.substr(0, report)));
+  EXPECT_TRUE(Reported(run.out.substr(report), "I/O error 104."));
 }
 
-TEST_P(Programs, ClosedStandardOutput) {
-  FailedRun run = RunFailing(Path(), {}, Stream::Closed());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Reported(run.err, "I/O error 105."));
+TEST_P(Conventions, ReaderGoneWhileWaiting) {
+  Process run(Of(Stream::InputPipe(), Stream::OutputPipe()));
+  if (P().waits) {
+    EXPECT_TRUE(run.StillRunning());
+    run.Out().StopReading();
+    run.In().Write("\n");
+  }
+  Outcome outcome = run.Finish();
+  if (P().waits && P().writes) {
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_TRUE(Reported(outcome.err, "I/O error 1032."));
+  } else {
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+  }
 }
 
-TEST_P(Programs, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
+TEST_P(Conventions, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
   TempDir dir;
   std::string alias = dir.File("alias.run");
   ASSERT_EQ(symlink(Path().c_str(), alias.c_str()), 0);
-  FailedRun run = RunFailing(alias, {}, Stream::Closed());
+  Launch launch = Of(P().waits ? Stream::Closed() : Stream::InputPipe(),
+                     P().waits ? Stream::OutputFile() : Stream::Closed());
+  launch.program = alias;
+  Outcome run = RunToEnd(std::move(launch));
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Reported(run.err, "I/O error 105."));
-}
-
-TEST_P(Programs, UnidentifiableStandardOutputCountsAsClosed) {
-  // A directory is neither a device, a file nor a pipe.
-  TempDir dir;
-  UniqueFd directory = OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY);
-  FailedRun run = RunFailing(Path(), {}, Stream::Use(directory.Get()));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Reported(run.err, "I/O error 105."));
-}
-
-TEST_P(Programs, ClosedStandardInputAfterBothLines) {
-  TempDir io;
-  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  FailedRun run = RunFailing(Path(), Stream::Closed(), Stream::Use(out.Get()));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Reported(run.err, "I/O error 104."));
-  EXPECT_TRUE(IsRunOutput(GetParam(), ReadFile(io.File("out"))));
-}
-
-TEST_P(Programs, UnreadableStandardInputAfterBothLines) {
-  TempDir io;
-  WriteFile(io.File("in"), "\n");
-  UniqueFd in = OpenFile(io.File("in"), O_WRONLY);
-  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  FailedRun run = RunFailing(Path(), Stream::Use(in.Get()), Stream::Use(out.Get()));
-  EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(Reported(run.err, "I/O error 1009."));  // EBADF
-  EXPECT_TRUE(IsRunOutput(GetParam(), ReadFile(io.File("out"))));
-}
-
-TEST_P(Programs, HeldOutputLostAtTheEndIsAFailure) {
-  // The output is held until the end of the run, so a reader that has gone
-  // shows only when it is delivered at exit.
-  struct Case {
-    const char* name;
-    bool stdin_at_end;
-  };
-  for (const Case& c :
-       {Case{"after the wait ended at a line", false}, Case{"after the end of input", true}}) {
-    SCOPED_TRACE(c.name);
-    TempDir io;
-    WriteFile(io.File("in"), c.stdin_at_end ? "" : "\n");
-    UniqueFd in = OpenFile(io.File("in"), O_RDONLY);
-    PipeEnds out = MakePipe();
-    out.read.Reset();
-    FailedRun run = RunFailing(Path(), Stream::Use(in.Get()), Stream::Use(out.write.Get()), true);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Reported(run.err, "I/O error 1032."));  // EPIPE
-  }
-}
-
-TEST_P(Programs, ReaderGoneWhileWaiting) {
-  PipeEnds in = MakePipe();
-  PipeEnds out = MakePipe();
-  TempDir io;
-  UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  pid_t pid = Spawn({Path(),
-                     {},
-                     Stream::Use(in.read.Get()),
-                     Stream::Use(out.write.Get()),
-                     Stream::Use(err.Get()),
-                     [] { std::signal(SIGPIPE, SIG_DFL); }});
-  out.write.Reset();
-  EXPECT_EQ(WaitExitFor(pid, 200), -1);
-  out.read.Reset();
-  WriteBytes(in.write.Get(), "\n");
-  EXPECT_EQ(WaitExitFor(pid, kExitTimeoutMs), 1);
-  EXPECT_TRUE(Reported(ReadFile(io.File("err")), "I/O error 1032."));
-}
-
-// The report's address, given to addr2line, names `function` among the frames
-// of the failing statement.
-[[maybe_unused]] ::testing::AssertionResult ResolvesTo(const std::string& program,
-                                                       const std::string& report,
-                                                       const char* function) {
-  std::smatch address;
-  if (!std::regex_search(report, address, std::regex(" at ([0-9A-F]{8})\\."))) {
-    return ::testing::AssertionFailure() << "no address in " << report;
-  }
-  std::string command = "addr2line -f -i -C -e " + program + " 0x" + address[1].str();
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
-  std::string lines;
-  char block[512];
-  while (std::size_t n = fread(block, 1, sizeof block, pipe)) lines.append(block, n);
-  int status = pclose(pipe);
-  if (status != 0 || lines.find(function) == std::string::npos ||
-      lines.find("??") != std::string::npos) {
-    return ::testing::AssertionFailure() << command << " gave:\n" << lines;
-  }
-  return ::testing::AssertionSuccess();
-}
-
-[[maybe_unused]] bool HaveAddr2line() {
-  return access("/usr/bin/addr2line", X_OK) == 0;
+  EXPECT_TRUE(Reported(run.err, P().waits ? "I/O error 104." : "I/O error 105."));
 }
 
 // The address in a report names the failing statement's function.
-TEST_P(Programs, ReportAddressResolvesToTheFailingFunction) {
+TEST_P(Conventions, ReportAddressResolvesToTheFailingFunction) {
 #ifdef MORVU_SANITIZED
   GTEST_SKIP() << "addresses are checked in the release build";
 #else
   if (!HaveAddr2line()) GTEST_SKIP() << "no addr2line";
-  TempDir io;
-  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  UniqueFd full = OpenFile("/dev/full", O_WRONLY);
-  PipeEnds gone = MakePipe();
-  gone.read.Reset();
-  // The end delivery needs the wait to pass: input at its end.
-  WriteFile(io.File("empty"), "");
-  UniqueFd empty = OpenFile(io.File("empty"), O_RDONLY);
   struct Case {
     const char* name;
-    Stream in, out;
-    const char* function;
+    Stream (*in)();
+    Stream (*out)();
+    const char* function;  // null: the program does not fail so
   };
   const Case cases[] = {
-      {"first write", {}, Stream::Use(full.Get()), "morvu::i8::PrintList"},
-      {"closing wait", Stream::Closed(), Stream::Use(out.Get()), "Main"},
-      {"delivery at the end", Stream::Use(empty.Get()), Stream::Use(gone.write.Get()),
-       "morvu::RunProgram"},
+      {"first write", [] { return Stream::InputPipe(); },
+       [] { return Stream::Device("/dev/full"); }, P().first_write},
+      {"closing wait", Stream::Closed, Stream::OutputFile, P().waits ? "Main" : nullptr},
+      // The end delivery needs the wait to pass: input at its end.
+      {"delivery at the end", [] { return Stream::FileWith(""); }, Stream::ReaderGone,
+       P().writes ? "morvu::RunProgram" : nullptr},
   };
   for (const Case& c : cases) {
+    if (c.function == nullptr) continue;
     SCOPED_TRACE(c.name);
-    FailedRun run = RunFailing(Path(), c.in, c.out, true);
+    Outcome run = RunToEnd(Of(c.in(), c.out()));
     ASSERT_EQ(run.status, 1);
     EXPECT_TRUE(ResolvesTo(Path(), run.err, c.function));
   }
 #endif
 }
 
-struct LimitedRun {
-  int status = -1;
-  std::string out, err;
-};
+// --- Programs whose list is random ---
 
-[[maybe_unused]] LimitedRun RunWithAddressSpace(const std::string& path, rlim_t limit) {
-  TempDir io;
-  WriteFile(io.File("in"), "");
-  UniqueFd in = OpenFile(io.File("in"), O_RDONLY);
-  UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  UniqueFd err = OpenFile(io.File("err"), O_WRONLY | O_CREAT | O_TRUNC);
-  pid_t pid = Spawn(
-      {path, {}, Stream::Use(in.Get()), Stream::Use(out.Get()), Stream::Use(err.Get()), [limit] {
-         rlimit as{limit, limit};
-         if (setrlimit(RLIMIT_AS, &as) != 0) _exit(125);
-       }});
-  LimitedRun run;
-  run.status = WaitExitOrKill(pid, kExitTimeoutMs);
-  run.out = ReadFile(io.File("out"));
-  run.err = ReadFile(io.File("err"));
-  return run;
+class RandomLists : public Conventions {};
+INSTANTIATE_TEST_SUITE_P(Programs, RandomLists,
+                         ::testing::ValuesIn(Listed([](const Program& p) { return p.random; })),
+                         ProgramName);
+
+TEST_P(RandomLists, RunsAtDifferentMomentsPrintDifferentLists) {
+  Outcome a = RunToEnd(Of(Stream::FileWith(""), Stream::OutputFile()));
+  Outcome b = RunToEnd(Of(Stream::FileWith(""), Stream::OutputFile()));
+  ASSERT_TRUE(P().is_output(a.out));
+  ASSERT_TRUE(P().is_output(b.out));
+  EXPECT_NE(a.out.substr(0, a.out.find("\r\n")), b.out.substr(0, b.out.find("\r\n")));
 }
 
-TEST_P(Programs, ExhaustedHeapWhileBuildingTheList) {
+// --- Programs that build a list on the heap ---
+
+class ListBuilders : public Conventions {
+ protected:
+  Outcome RunWithAddressSpace(rlim_t limit) const {
+    Launch launch = Of(Stream::FileWith(""), Stream::OutputFile());
+    launch.before_exec = [limit] { LimitResource(RLIMIT_AS, limit); };
+    return RunToEnd(std::move(launch));
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Programs, ListBuilders, ::testing::ValuesIn(Listed([](const Program& p) {
+                           return p.builds_list != nullptr;
+                         })),
+                         ProgramName);
+
+TEST_P(ListBuilders, ExhaustedHeapWhileBuildingTheList) {
 #ifdef MORVU_SANITIZED
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
 #else
+  MORVU_NATIVE_ONLY("the emulator needs address space of its own");
   // The largest address-space limit the run does not survive must be met by
   // the node heap, before anything is written. Far lower, the program cannot
   // even start, which is no report of ours.
   rlim_t survives = rlim_t{64} << 20;
   rlim_t fails = rlim_t{64} << 10;
-  ASSERT_EQ(RunWithAddressSpace(Path(), survives).status, 0);
+  ASSERT_EQ(RunWithAddressSpace(survives).status, 0);
   while (survives - fails > 4096) {
     rlim_t middle = fails + (survives - fails) / 2;
-    (RunWithAddressSpace(Path(), middle).status == 0 ? survives : fails) = middle;
+    (RunWithAddressSpace(middle).status == 0 ? survives : fails) = middle;
   }
   SCOPED_TRACE(fails);
-  LimitedRun run = RunWithAddressSpace(Path(), fails);
+  Outcome run = RunWithAddressSpace(fails);
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(IsFailureReport(run.err, "EOutOfMemory", GetParam().name, "Out of memory."))
-      << ::testing::PrintToString(run.err);
+  EXPECT_TRUE(IsFailureReport(run.err, "EOutOfMemory", P().name, "Out of memory."));
   EXPECT_EQ(run.out, "");
   if (HaveAddr2line()) {
-    EXPECT_TRUE(ResolvesTo(Path(), run.err, "morvu::i8::FillRandom"));
+    EXPECT_TRUE(ResolvesTo(Path(), run.err, P().builds_list));
   }
 #endif
 }
 
-// --- Programs run one after another on one standard input ---
+// --- The programs run one after another on one standard input ---
 
-TEST(ChainedRuns, EachProgramTakesItsOwnLineFromAFile) {
-  TempDir io;
-  WriteFile(io.File("in"), "first\nsecond\n");
-  UniqueFd in = OpenFile(io.File("in"), O_RDONLY);
-  off_t offsets[2] = {6, 13};
-  for (int i = 0; i < 2; ++i) {
-    const Program& program = kPrograms[i];
-    SCOPED_TRACE(program.name);
-    UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-    pid_t pid = Spawn(
-        {ProgramPath(program.name), {}, Stream::Use(in.Get()), Stream::Use(out.Get()), {}, {}});
-    EXPECT_EQ(WaitExitFor(pid, kExitTimeoutMs), 0);
-    EXPECT_EQ(lseek(in.Get(), 0, SEEK_CUR), offsets[i]);
-    EXPECT_TRUE(IsRunOutput(program, ReadFile(io.File("out"))));
+std::string OneLineEach(const std::vector<const Program*>& programs) {
+  std::string lines;
+  for (const Program* program : programs) {
+    if (program->waits) lines += std::string(program->name) + "\n";
+  }
+  return lines;
+}
+
+TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAFile) {
+  std::vector<const Program*> programs = Listed();
+  Stream in = Stream::FileWith(OneLineEach(programs) + "rest\n");
+  off_t offset = 0;
+  for (const Program* program : programs) {
+    SCOPED_TRACE(program->name);
+    TempDir work;
+    if (!program->input_file.empty()) WriteFile(work.File("morvu_3_inp.txt"), program->input_file);
+    Outcome run = RunToEnd({std::string(program->name),
+                            work.Path(),
+                            Stream::Use(in.ChildFd()),
+                            Stream::OutputFile(),
+                            Stream::OutputFile(),
+                            {}});
+    if (program->waits) offset += static_cast<off_t>(program->name.size() + 1);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(lseek(in.ChildFd(), 0, SEEK_CUR), offset);
+    EXPECT_TRUE(program->is_output(run.out));
   }
 }
 
-TEST(ChainedRuns, EachProgramTakesItsOwnLineFromAPipe) {
-  TempDir io;
+TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAPipe) {
+  std::vector<const Program*> programs = Listed();
   PipeEnds in = MakePipe();
-  WriteBytes(in.write.Get(), "first\nsecond\n");
-  for (const Program& program : kPrograms) {
-    SCOPED_TRACE(program.name);
-    UniqueFd out = OpenFile(io.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-    pid_t pid = Spawn({ProgramPath(program.name),
-                       {},
-                       Stream::Use(in.read.Get()),
-                       Stream::Use(out.Get()),
-                       {},
-                       {}});
-    // The writer stays open: a program that took both lines would leave the
-    // second one waiting for ever.
-    EXPECT_EQ(WaitExitOrKill(pid, kExitTimeoutMs), 0);
-    EXPECT_TRUE(IsRunOutput(program, ReadFile(io.File("out"))));
+  std::string lines = OneLineEach(programs);
+  ASSERT_EQ(write(in.write.Get(), lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  for (const Program* program : programs) {
+    SCOPED_TRACE(program->name);
+    TempDir work;
+    if (!program->input_file.empty()) WriteFile(work.File("morvu_3_inp.txt"), program->input_file);
+    // The writer stays open: a program that took more than its line would
+    // leave a later one waiting for ever.
+    Outcome run = RunToEnd({std::string(program->name),
+                            work.Path(),
+                            Stream::Use(in.read.Get()),
+                            Stream::OutputFile(),
+                            Stream::OutputFile(),
+                            {}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(program->is_output(run.out));
   }
-  WriteBytes(in.write.Get(), "third\n");
-  EXPECT_EQ(ReadAvailable(in.read.Get(), 0), "third\n");
+  ASSERT_EQ(write(in.write.Get(), "rest\n", 5), 5);
+  EXPECT_EQ(ReadAvailable(in.read.Get(), 0), "rest\n");
 }
 
 }  // namespace
