@@ -66,6 +66,11 @@ run() {
   echo "$status" > "$dir/status"
 }
 
+# The first bytes of a file, readable whatever they are.
+excerpt() {
+  head -c 48 "$1" | od -An -c | tr -s ' \n' ' '
+}
+
 # The function, file and line an address resolves to, innermost first.
 resolve() {
   addr2line -f -i -C -e "$1" "0x$2" | sed -n '1~2p'
@@ -88,9 +93,9 @@ compare() {
   local a=$work/$name.native b=$work/$name.target file
   for file in status out report; do
     if ! cmp -s "$a/$file" "$b/$file"; then
-      fail "$name: $file differs"
-      echo "  native: $(head -c 300 "$a/$file" | od -An -c | head -4 | tr -s ' ')" >&2
-      echo "  target: $(head -c 300 "$b/$file" | od -An -c | head -4 | tr -s ' ')" >&2
+      fail "$name: $file differs, $(cmp "$a/$file" "$b/$file" 2>&1 | sed 's/.* differ: //')"
+      echo "  native: $(excerpt "$a/$file")" >&2
+      echo "  target: $(excerpt "$b/$file")" >&2
       return
     fi
   done
@@ -156,7 +161,7 @@ for i in "${!bad_tokens[@]}"; do
   compare "bad-token-$i" morvu_3 "$work/bad$i.txt" /dev/null file
 done
 cp "$work/many.txt" "$work/many-bad.txt"
-printf ' 1 -0x80000001 2' >> "$work/many-bad.txt"
+printf ' 1 -$123456789 2' >> "$work/many-bad.txt"
 compare many-then-bad morvu_3 "$work/many-bad.txt" /dev/null file
 
 mkdir "$work/directory"
