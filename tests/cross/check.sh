@@ -48,8 +48,10 @@ for arch in "${architectures[@]}"; do
   target=build/cross-$arch
   started=$SECONDS
   passed=true
-  echo "== $arch: build, unit tests under $emulator"
-  if cmake --workflow --preset "cross-$arch"; then
+  echo "== $arch: build"
+  if cmake --preset "cross-$arch" && cmake --build --preset "cross-$arch"; then
+    echo "== $arch: unit tests under $emulator"
+    ctest --preset "cross-$arch" || passed=false
     echo "== $arch: process tests against $target/bin under $emulator"
     MORVU_TEST_BIN_DIR=$PWD/$target/bin MORVU_TEST_EMULATOR=$emulator \
       ctest --test-dir "$native" -L '^process$' --output-on-failure -j 8 || passed=false
