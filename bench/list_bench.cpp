@@ -38,7 +38,7 @@ Node* BuildHeaderList(const std::vector<int>& values) {
 // misses instead of the operation. The arena and all its nodes go together.
 class FreshNodes {
  public:
-  FreshNodes() : arena_(new morvu::NodeArena), previous_(morvu::SetNodeResource(arena_)) {}
+  FreshNodes() : arena_(new morvu::TNodeArena), previous_(morvu::SetNodeResource(arena_)) {}
   ~FreshNodes() {
     morvu::SetNodeResource(previous_);
     delete arena_;
@@ -47,7 +47,7 @@ class FreshNodes {
   FreshNodes& operator=(const FreshNodes&) = delete;
 
  private:
-  morvu::NodeArena* arena_;
+  morvu::TNodeArena* arena_;
   std::pmr::memory_resource* previous_;
 };
 

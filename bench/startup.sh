@@ -22,7 +22,8 @@ loop() {
 }
 
 printf '%-9s  %12s  %12s  %8s\n' program "us per start" "C yardstick" ratio
-for program in morvu_9 morvu_3 morvu_10 morvu_7 morvu_5; do
+mapfile -t programs <"$build/morvu_programs.txt"
+for program in "${programs[@]}"; do
   "$bin/$program" </dev/null >"$work/expected"
   text=$(cat "$work/expected"; echo x)
   text=${text%x}

@@ -1,24 +1,63 @@
-# Installing the programs with their manual pages, and the Debian package.
-# Included at the end of the top-level CMakeLists.txt, once MORVU_PROGRAMS is known.
+# Installing the programs with their manual pages and documents, and the
+# Debian package. Included at the end of the top-level CMakeLists.txt.
 include(GNUInstallDirs)
+
+set(MORVU_MAINTAINER "The morvu maintainers <maintainers@morvu.invalid>"
+    CACHE STRING "Maintainer of the Debian package: a name and a mail address in <>")
+
+set(MORVU_PAGE_SCRIPT ${PROJECT_SOURCE_DIR}/man/configure_page.cmake)
+add_subdirectory(man)
+
+# The copyright file takes the licence text from LICENSE, in the form of a
+# Debian copyright file, which also serves an install outside a package.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
+list(REMOVE_AT license_lines 0 1)  # the title and its blank line
+set(MORVU_LICENSE_TEXT)
+foreach(line IN LISTS license_lines)
+  if(line STREQUAL "")
+    set(line ".")
+  endif()
+  string(APPEND MORVU_LICENSE_TEXT " ${line}\n")
+endforeach()
+string(STRIP "${MORVU_LICENSE_TEXT}" MORVU_LICENSE_TEXT)
+set(MORVU_LICENSE_TEXT " ${MORVU_LICENSE_TEXT}")
+set(docs ${PROJECT_BINARY_DIR}/docs)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${docs}/copyright @ONLY)
+add_custom_command(
+  OUTPUT ${docs}/changelog.gz
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/debian/changelog > ${docs}/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(morvu_changelog ALL DEPENDS ${docs}/changelog.gz)
 
 foreach(program IN LISTS MORVU_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/man/${program}.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The page names the paths of the prefix installed to, which --prefix and
+  # the package choose only now.
+  set(man1 ${CMAKE_INSTALL_MANDIR}/man1)
+  install(CODE "
+    set(PROGRAM ${program})
+    set(SOURCE_DIR [[${PROJECT_SOURCE_DIR}/man]])
+    set(VERSION ${PROJECT_VERSION})
+    set(PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    set(BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+    set(DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+    set(COMPRESS ON)
+    set(OUTPUT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${man1}/${program}.1.gz\")
+    message(STATUS \"Installing: \${OUTPUT}\")
+    include([[${MORVU_PAGE_SCRIPT}]])
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${OUTPUT}\")")
 endforeach()
 
 # CMAKE_INSTALL_DOCDIR is share/doc/morvu.
-if(EXISTS ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt)
-  install(FILES ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
-          DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
+              ${docs}/copyright ${docs}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvu)
-set(CPACK_PACKAGE_VENDOR "morvu maintainers")
-set(CPACK_PACKAGE_CONTACT "morvu maintainers <morvu@localhost>")
+set(CPACK_PACKAGE_VENDOR "The morvu maintainers")
+set(CPACK_PACKAGE_CONTACT "${MORVU_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "Five small console programs, each an exercise on a singly linked list of\n\
@@ -27,9 +66,14 @@ read from a text file (morvu_3), last-negative removal (morvu_10),\n\
 maximum-plus-one append (morvu_7) and a constant-difference test (morvu_5).\n\
 Each program has a manual page.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The failure report's address is resolved with addr2line against the
-# installed program, so the debug information stays in it.
-set(CPACK_STRIP_FILES OFF)
+# The programs are stripped; their debug information goes into the package
+# morvu-dbgsym under /usr/lib/debug/.build-id/, where addr2line finds it for
+# the installed program when it resolves a failure report's address.
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_MORVU_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
+set(CPACK_MORVU_STATIC ${MORVU_STATIC})
+set(CPACK_PRE_BUILD_SCRIPTS ${CPACK_MORVU_DEBIAN_DIR}/stage.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CPACK_MORVU_DEBIAN_DIR}/dbgsym.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

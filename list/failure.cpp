@@ -3,38 +3,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "list/platform.h"
+#include "list/error_table.h"
 
 namespace morvu {
 
-namespace {
-const char* FixedMessage(int code) noexcept {
-  switch (code) {
-    case kCodeFileNotFound:
-      return "File not found";
-    case kCodeInvalidFilename:
-      return "Invalid filename";
-    case kCodeTooManyOpenFiles:
-      return "Too many open files";
-    case kCodeAccessDenied:
-      return "File access denied";
-    case kCodeReadBeyondEnd:
-      return "Read beyond end of file";
-    case kCodeDiskFull:
-      return "Disk full";
-    case kCodeInvalidNumber:
-      return "Invalid numeric input";
-    default:
-      return nullptr;
-  }
-}
-}  // namespace
-
-EInOutError::EInOutError(int code, const void* address) noexcept : EFailure(address), code_(code) {
+EInOutError::EInOutError(int code, const void* address) noexcept
+    : EFailure(address), ErrorCode(code) {
   if (const char* fixed = FixedMessage(code)) {
-    std::snprintf(message_, sizeof message_, "%s", fixed);
+    std::snprintf(MessageText, sizeof MessageText, "%s", fixed);
   } else {
-    std::snprintf(message_, sizeof message_, "I/O error %d", code);
+    std::snprintf(MessageText, sizeof MessageText, "I/O error %d", code);
   }
 }
 

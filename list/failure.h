@@ -8,26 +8,26 @@ namespace morvu {
 
 class EFailure : public std::exception {
  public:
-  explicit EFailure(const void* address) noexcept : address_(address) {}
+  explicit EFailure(const void* address) noexcept : CodeAddress(address) {}
   virtual const char* ClassName() const noexcept = 0;
   const char* what() const noexcept override = 0;
   // The code address the failure was raised at.
-  const void* Address() const noexcept { return address_; }
+  const void* Address() const noexcept { return CodeAddress; }
 
  private:
-  const void* address_;
+  const void* CodeAddress;
 };
 
 class EInOutError final : public EFailure {
  public:
   EInOutError(int code, const void* address) noexcept;
   const char* ClassName() const noexcept override { return "EInOutError"; }
-  const char* what() const noexcept override { return message_; }
-  int Code() const noexcept { return code_; }
+  const char* what() const noexcept override { return MessageText; }
+  int Code() const noexcept { return ErrorCode; }
 
  private:
-  int code_;
-  char message_[32];
+  int ErrorCode;
+  char MessageText[32];
 };
 
 class EOutOfMemory final : public EFailure {

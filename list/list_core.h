@@ -38,9 +38,12 @@ using TNode = TNodeOf<std::int8_t>;
 using PNode = TNode*;
 
 inline constexpr int kRandomCount = 20;
+inline constexpr int kRandomLowest = -50;
+inline constexpr int kRandomHighest = 50;
 
-// Reseeds from the clock, then points Head at a new header node followed by 20
-// elements drawn uniformly from -50..50. What Head held before is left alone.
+// Reseeds from the clock, then points Head at a new header node followed by
+// kRandomCount elements drawn uniformly from kRandomLowest..kRandomHighest.
+// What Head held before is left alone.
 void FillRandom(PNode& Head);
 
 // Writes the elements after the header as one line.

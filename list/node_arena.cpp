@@ -4,35 +4,35 @@ namespace morvu {
 
 namespace {
 bool Fits(std::size_t size, std::size_t align) {
-  return size <= NodeArena::kBlockSize && NodeArena::kBlockSize % align == 0;
+  return size <= TNodeArena::kBlockSize && TNodeArena::kBlockSize % align == 0;
 }
 }  // namespace
 
-NodeArena::~NodeArena() {
-  while (slabs_ != nullptr) {
-    void* slab = slabs_;
+TNodeArena::~TNodeArena() {
+  while (Slabs != nullptr) {
+    void* slab = Slabs;
     ASAN_UNPOISON_MEMORY_REGION(slab, kSlabSize);
-    slabs_ = *static_cast<void**>(slab);
-    upstream_->deallocate(slab, kSlabSize, kBlockSize);
+    Slabs = *static_cast<void**>(slab);
+    Upstream->deallocate(slab, kSlabSize, kBlockSize);
   }
 }
 
-void* NodeArena::do_allocate(std::size_t size, std::size_t align) {
-  if (!Fits(size, align)) return upstream_->allocate(size, align);
+void* TNodeArena::do_allocate(std::size_t size, std::size_t align) {
+  if (!Fits(size, align)) return Upstream->allocate(size, align);
   if (void* block = TryTake()) return block;
   // Throws std::bad_alloc when the upstream is exhausted; nothing has changed then.
-  char* slab = static_cast<char*>(upstream_->allocate(kSlabSize, kBlockSize));
-  *reinterpret_cast<void**>(slab) = slabs_;
-  slabs_ = slab;
-  next_ = slab + kBlockSize;
-  end_ = slab + kSlabSize;
+  char* slab = static_cast<char*>(Upstream->allocate(kSlabSize, kBlockSize));
+  *reinterpret_cast<void**>(slab) = Slabs;
+  Slabs = slab;
+  NextBlock = slab + kBlockSize;
+  SlabEnd = slab + kSlabSize;
   // Blocks not yet handed out are off limits, so a stray access is caught.
-  ASAN_POISON_MEMORY_REGION(next_, kSlabSize - kBlockSize);
+  ASAN_POISON_MEMORY_REGION(NextBlock, kSlabSize - kBlockSize);
   return TryTake();
 }
 
-void NodeArena::do_deallocate(void* block, std::size_t size, std::size_t align) {
-  if (!Fits(size, align)) return upstream_->deallocate(block, size, align);
+void TNodeArena::do_deallocate(void* block, std::size_t size, std::size_t align) {
+  if (!Fits(size, align)) return Upstream->deallocate(block, size, align);
   Give(block);
 }
 

@@ -9,35 +9,36 @@
 
 namespace morvu {
 
-class NodeArena final : public std::pmr::memory_resource {
+class TNodeArena final : public std::pmr::memory_resource {
  public:
   static constexpr std::size_t kBlockSize = 16;
   static constexpr std::size_t kSlabSize = std::size_t{1} << 20;
 
-  explicit NodeArena(std::pmr::memory_resource* upstream = std::pmr::new_delete_resource()) noexcept
-      : upstream_(upstream) {}
-  NodeArena(const NodeArena&) = delete;
-  NodeArena& operator=(const NodeArena&) = delete;
-  ~NodeArena() override;
+  explicit TNodeArena(
+      std::pmr::memory_resource* upstream = std::pmr::new_delete_resource()) noexcept
+      : Upstream(upstream) {}
+  TNodeArena(const TNodeArena&) = delete;
+  TNodeArena& operator=(const TNodeArena&) = delete;
+  ~TNodeArena() override;
 
   // The common cases, inline: a released block, or the next one of the slab.
   // Null when a new slab is needed; allocate() takes it from the upstream.
   void* TryTake() noexcept {
-    if (void* block = free_) {
+    if (void* block = FreeBlocks) {
       ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
-      free_ = *static_cast<void**>(block);
+      FreeBlocks = *static_cast<void**>(block);
       return block;
     }
-    if (next_ == end_) return nullptr;
-    void* block = next_;
-    next_ += kBlockSize;
+    if (NextBlock == SlabEnd) return nullptr;
+    void* block = NextBlock;
+    NextBlock += kBlockSize;
     ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
     return block;
   }
 
   void Give(void* block) noexcept {
-    *static_cast<void**>(block) = free_;
-    free_ = block;
+    *static_cast<void**>(block) = FreeBlocks;
+    FreeBlocks = block;
     // A released node is poisoned until it is handed out again: use after release is caught.
     ASAN_POISON_MEMORY_REGION(block, kBlockSize);
   }
@@ -49,11 +50,11 @@ class NodeArena final : public std::pmr::memory_resource {
     return this == &other;
   }
 
-  std::pmr::memory_resource* upstream_;
-  void* slabs_ = nullptr;  // each slab begins with a link to the one before
-  char* next_ = nullptr;
-  char* end_ = nullptr;
-  void* free_ = nullptr;
+  std::pmr::memory_resource* Upstream;
+  void* Slabs = nullptr;  // each slab begins with a link to the one before
+  char* NextBlock = nullptr;
+  char* SlabEnd = nullptr;
+  void* FreeBlocks = nullptr;
 };
 
 }  // namespace morvu

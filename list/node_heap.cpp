@@ -6,32 +6,28 @@ namespace morvu {
 
 namespace {
 // Never destroyed: the nodes of the last list live until the process ends.
-NodeArena* MakeDefaultArena() noexcept {
-  alignas(NodeArena) static unsigned char storage[sizeof(NodeArena)];
-  return new (storage) NodeArena();
+TNodeArena* MakeDefaultArena() noexcept {
+  alignas(TNodeArena) static unsigned char storage[sizeof(TNodeArena)];
+  return new (storage) TNodeArena();
 }
 
-NodeArena* const default_arena = MakeDefaultArena();
-std::pmr::memory_resource* resource = default_arena;
+TNodeArena* const default_arena = MakeDefaultArena();
+std::pmr::memory_resource* node_resource = default_arena;
 }  // namespace
 
-NodeArena* ActiveArena = default_arena;
+TNodeArena* ActiveArena = default_arena;
 
-std::pmr::memory_resource* NodeResource() noexcept {
-  return resource;
-}
-
-std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* next) noexcept {
-  std::pmr::memory_resource* previous = resource;
-  resource = next;
-  ActiveArena = dynamic_cast<NodeArena*>(next);
+std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* resource) noexcept {
+  std::pmr::memory_resource* previous = node_resource;
+  node_resource = resource;
+  ActiveArena = dynamic_cast<TNodeArena*>(resource);
   return previous;
 }
 
 void* AllocateNodeBlock(std::size_t size, std::size_t align) {
   void* block = nullptr;
   try {
-    block = resource->allocate(size, align);
+    block = node_resource->allocate(size, align);
   } catch (const std::bad_alloc&) {
   }
   if (block == nullptr) RaiseOutOfMemory(MORVU_CALLER_ADDRESS());
@@ -39,7 +35,7 @@ void* AllocateNodeBlock(std::size_t size, std::size_t align) {
 }
 
 void ReleaseNodeBlock(void* block, std::size_t size, std::size_t align) noexcept {
-  resource->deallocate(block, size, align);
+  node_resource->deallocate(block, size, align);
 }
 
 }  // namespace morvu

@@ -10,8 +10,8 @@
 
 namespace morvu {
 
-// Where node blocks come from. Tests put in a resource that fails on purpose.
-std::pmr::memory_resource* NodeResource() noexcept;
+// Where node blocks come from, from now on; returns the resource before. Tests
+// put in one that fails on purpose.
 std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* resource) noexcept;
 
 // Raises EOutOfMemory, at the address just after its call, when the heap is
@@ -19,23 +19,24 @@ std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* resource) 
 [[gnu::noinline]] void* AllocateNodeBlock(std::size_t size, std::size_t align);
 void ReleaseNodeBlock(void* block, std::size_t size, std::size_t align) noexcept;
 
-// The resource when it is a NodeArena, whose common cases are inline; else null.
-extern NodeArena* ActiveArena;
+// The resource when it is a TNodeArena, whose common cases are inline; else null.
+extern TNodeArena* ActiveArena;
 
 // Always inlined, so an exhausted heap is reported at the statement that asked.
-template <class Node>
-[[gnu::always_inline]] inline Node* NewNode() {
-  static_assert(sizeof(Node) <= NodeArena::kBlockSize && alignof(Node) <= NodeArena::kBlockSize);
+template <class TNode>
+[[gnu::always_inline]] inline TNode* NewNode() {
+  static_assert(sizeof(TNode) <= TNodeArena::kBlockSize &&
+                alignof(TNode) <= TNodeArena::kBlockSize);
   if (ActiveArena != nullptr) {
-    if (void* block = ActiveArena->TryTake()) return static_cast<Node*>(block);
+    if (void* block = ActiveArena->TryTake()) return static_cast<TNode*>(block);
   }
-  return static_cast<Node*>(AllocateNodeBlock(sizeof(Node), alignof(Node)));
+  return static_cast<TNode*>(AllocateNodeBlock(sizeof(TNode), alignof(TNode)));
 }
 
-template <class Node>
-inline void DisposeNode(Node* node) noexcept {
+template <class TNode>
+inline void DisposeNode(TNode* node) noexcept {
   if (ActiveArena != nullptr) return ActiveArena->Give(node);
-  ReleaseNodeBlock(node, sizeof(Node), alignof(Node));
+  ReleaseNodeBlock(node, sizeof(TNode), alignof(TNode));
 }
 
 }  // namespace morvu

@@ -1,50 +1,77 @@
-// The few operating-system services the programs need, behind plain functions.
+// The operating-system services the programs need, behind plain functions: the
+// only place with system calls and errno, so a port replaces platform.cpp and
+// the system error numbers of the error table. Every call that can fail returns the code of
+// the error table for its failure, 0 on success; counts come back through an
+// out parameter. EINTR is retried on open, read and write; on a close it counts
+// as done, since the handle is released by then.
 #pragma once
 
-#include <sys/types.h>
 #include <cstddef>
+#include <cstdint>
+
+#include "list/error_table.h"
 
 namespace morvu {
 
-// Error codes that carry a message of their own; every other failure of the
-// system is reported as kSystemCodeBase + errno, so it can never collide.
-inline constexpr int kCodeFileNotFound = 2;
-inline constexpr int kCodeInvalidFilename = 3;
-inline constexpr int kCodeTooManyOpenFiles = 4;
-inline constexpr int kCodeAccessDenied = 5;
-inline constexpr int kCodeReadBeyondEnd = 100;
-inline constexpr int kCodeDiskFull = 101;
-inline constexpr int kCodeInputNotOpen = 104;
-inline constexpr int kCodeOutputNotOpen = 105;
-inline constexpr int kCodeInvalidNumber = 106;
-inline constexpr int kSystemCodeBase = 1000;
+enum class TStream : std::uint8_t { Input, Output, Error };
 
-// The code reported for a failed system call that set `err`.
+// Closed: not open. Unknown: open, but what it is cannot be told. Device: a
+// terminal or another character device. NullDevice: the device that discards
+// what it is given. File: a regular file or a block device. Pipe: a pipe or a
+// socket. Other: open on something else, a directory, say.
+enum class TStreamKind : std::uint8_t { Closed, Unknown, Device, NullDevice, File, Pipe, Other };
+
+// Called once at start. `program_name` is the executable's file name as the
+// build gave it, for the report when the system cannot say which file runs.
+void StartPlatform(const char* program_name) noexcept;
+
+// What `stream` refers to. Asks the system each time.
+TStreamKind StreamKind(TStream stream) noexcept;
+
+// Writes all of `data`, in as many writes as it takes.
+int WriteAll(TStream stream, const char* data, std::size_t size) noexcept;
+
+// One write whose outcome is not examined: for the failure report, which has
+// nowhere left to tell of its own failure.
+void WriteUnchecked(TStream stream, const char* data, std::size_t size) noexcept;
+
+// One read of at most `size` bytes; `count` is 0 at the end of input.
+int ReadSome(TStream stream, char* data, std::size_t size, std::size_t& count) noexcept;
+
+// Whether bytes read from `stream` can be given back by seeking.
+bool CanSeekBack(TStream stream) noexcept;
+
+// Gives back the last `count` bytes read, for the next reader to have.
+int SeekBack(TStream stream, std::size_t count) noexcept;
+
+int CloseStream(TStream stream) noexcept;
+
+// A named file opened for reading. Opaque outside the platform.
+struct TFile {
+  std::intptr_t Handle = -1;
+};
+
+int OpenFileForReading(const char* name, TFile& file) noexcept;
+// `count` is 0 at the end of the file.
+int ReadFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept;
+int CloseFile(TFile file) noexcept;
+
+// The code reported for the system error number `err`.
 int CodeFromErrno(int err) noexcept;
 
-enum class FdKind { Closed, Device, File, Pipe, Other };
-
-// What `fd` refers to: Closed when it is not open, Other when it is open on
-// something that is neither a device, a file nor a pipe (a directory, say).
-FdKind KindOf(int fd) noexcept;
-
-// Called once at start: SIGPIPE is ignored so a vanished reader shows as EPIPE,
-// and closed standard descriptors are remembered, then filled with /dev/null so
-// that no file the program opens can take their number.
-void StartPlatform() noexcept;
-bool WasClosedAtStart(int fd) noexcept;
-
-// write(2) until all of `data` is written; retries EINTR. Returns 0 or errno.
-int WriteAll(int fd, const char* data, std::size_t size) noexcept;
-
-// read(2) retrying EINTR. Returns bytes read (0 at end) or -errno.
-ssize_t ReadSome(int fd, char* data, std::size_t size) noexcept;
-
-// The executable's file name without its directory, as the kernel knows it.
-// Writes at most `size` bytes including the terminator; never allocates.
+// The executable's file name without its directory. Writes at most `size`
+// bytes including the terminator; never allocates.
 void ExecutableName(char* out, std::size_t size) noexcept;
+
+// The file name, without its directory, that `path` leads to once every
+// symbolic link is followed; `fallback` when it leads nowhere.
+void ResolvedFileName(const char* path, const char* fallback, char* out, std::size_t size) noexcept;
 
 // `address` as an offset from the executable's load address.
 std::size_t OffsetFromLoadAddress(const void* address) noexcept;
+
+// Test hook: `stream` is `file`'s handle from now on, as if open at start;
+// a default TFile gives it back its own.
+void RedirectStream(TStream stream, TFile file) noexcept;
 
 }  // namespace morvu

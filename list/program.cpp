@@ -1,6 +1,5 @@
 #include "list/program.h"
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 
@@ -27,14 +26,16 @@ void ReportFailure(const EFailure& failure) noexcept {
   DeliverHeldOutputQuietly();
   char report[512];
   std::size_t n = FormatFailureReport(failure, report, sizeof report);
-  // Nothing is left to tell if standard error fails too.
-  [[maybe_unused]] ssize_t a = write(2, report, n);
-  [[maybe_unused]] ssize_t b = write(2, "\r\n", 2);
+  // Straight to standard error, past the checked output: the report must get
+  // out when standard output is what failed, it is never held, and a failure
+  // of its own has nowhere left to be told.
+  WriteUnchecked(TStream::Error, report, n);
+  WriteUnchecked(TStream::Error, "\r\n", 2);
 }
 }  // namespace
 
-int RunProgram(void (*body)()) noexcept {
-  StartPlatform();
+int RunProgram(void (*body)(), const char* program_name) noexcept {
+  StartPlatform(program_name);
   try {
     body();
     CloseStandardOutput();

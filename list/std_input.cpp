@@ -1,8 +1,5 @@
 #include "list/std_input.h"
 
-#include <unistd.h>
-#include <cstring>
-
 #include "list/failure.h"
 #include "list/platform.h"
 
@@ -10,27 +7,27 @@ namespace morvu {
 
 namespace {
 
-int in_fd = 0;
-
 constexpr char kEndMark = 26;
 
 // Returns 0 or the code of the failure.
 int DropLine() noexcept {
-  FdKind kind = KindOf(in_fd);
-  if (kind == FdKind::Closed) return kCodeInputNotOpen;
-  // A file can be read in blocks and the excess given back by seeking; a pipe or
-  // terminal cannot give bytes back, so it is read one byte at a time.
-  bool seekable = kind == FdKind::File && lseek(in_fd, 0, SEEK_CUR) != -1;
+  TStreamKind kind = StreamKind(TStream::Input);
+  if (kind == TStreamKind::Closed) return kCodeInputNotOpen;
+  // A file can be read in blocks and the excess given back by seeking. A pipe
+  // or terminal cannot give bytes back, and neither can a stream whose kind is
+  // unknown for all the program can tell, so those are read a byte at a time.
+  bool seekable = kind == TStreamKind::File && CanSeekBack(TStream::Input);
   char block[4096];
   std::size_t want = seekable ? sizeof block : 1;
   for (;;) {
-    ssize_t n = ReadSome(in_fd, block, want);
-    if (n < 0) return CodeFromErrno(static_cast<int>(-n));
+    std::size_t n = 0;
+    if (int code = ReadSome(TStream::Input, block, want, n)) return code;
     if (n == 0) return 0;
-    for (ssize_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       if (block[i] == '\n' || block[i] == kEndMark) {
-        if (seekable && i + 1 < n) lseek(in_fd, i + 1 - n, SEEK_CUR);
-        return 0;
+        // The bytes behind the line belong to whoever reads next: when they
+        // cannot be given back, the wait fails rather than swallow them.
+        return seekable && i + 1 < n ? SeekBack(TStream::Input, n - i - 1) : 0;
       }
     }
   }
@@ -40,10 +37,6 @@ int DropLine() noexcept {
 
 void WaitForLine() {
   if (int code = DropLine()) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
-}
-
-void ResetStandardInput(int fd) noexcept {
-  in_fd = fd;
 }
 
 }  // namespace morvu

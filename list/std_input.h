@@ -6,10 +6,8 @@ namespace morvu {
 // Reads and drops one line: everything up to and including the next line feed.
 // A byte 26 or the end of input ends the wait at once. Never reads past the line
 // feed, so programs run one after another on one input each get their own line.
-// Raises EInOutError when standard input cannot be read.
+// Raises EInOutError when standard input cannot be read, or when the bytes
+// read past the line cannot be given back.
 [[gnu::noinline]] void WaitForLine();
-
-// Test seam: forget all state and take `fd` as standard input, not yet opened.
-void ResetStandardInput(int fd) noexcept;
 
 }  // namespace morvu

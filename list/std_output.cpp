@@ -1,7 +1,6 @@
 #include "list/std_output.h"
 
-#include <unistd.h>
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "list/failure.h"
@@ -13,55 +12,54 @@ THeldRoom HeldRoom;
 
 namespace {
 
-enum class State { Unopened, Immediate, Held, Failed };
+enum class TOutputState : std::uint8_t { Unopened, Immediate, Held, Failed };
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
-struct Output {
-  int fd = 1;
-  State state = State::Unopened;
-  char buffer[kBufferSize];
+struct TOutput {
+  TOutputState State = TOutputState::Unopened;
+  char Buffer[kBufferSize];
 };
 
-Output out;
+TOutput out;
 
 // Returns 0 or the code of the failure.
 int Open() noexcept {
-  switch (KindOf(out.fd)) {
-    case FdKind::Device:
-      out.state = State::Immediate;
+  switch (StreamKind(TStream::Output)) {
+    case TStreamKind::Device:
+      out.State = TOutputState::Immediate;
       return 0;
-    case FdKind::File:
-    case FdKind::Pipe:
-      out.state = State::Held;
-      HeldRoom = {out.buffer, out.buffer + kBufferSize};
+    // Nobody watches the discarding device, so its output is held like a
+    // file's: a program writing there pays for a write per buffer only.
+    case TStreamKind::NullDevice:
+    case TStreamKind::File:
+    case TStreamKind::Pipe:
+      out.State = TOutputState::Held;
+      HeldRoom = {out.Buffer, out.Buffer + kBufferSize};
       return 0;
-    case FdKind::Closed:
-    case FdKind::Other:
+    case TStreamKind::Closed:
+    case TStreamKind::Unknown:
+    case TStreamKind::Other:
       break;
   }
-  out.state = State::Failed;
+  out.State = TOutputState::Failed;
   return kCodeOutputNotOpen;
 }
 
 int Flush() noexcept {
-  std::size_t n = static_cast<std::size_t>(HeldRoom.Next - out.buffer);
-  HeldRoom.Next = out.buffer;
-  int err = WriteAll(out.fd, out.buffer, n);
-  return err == 0 ? 0 : CodeFromErrno(err);
+  auto n = static_cast<std::size_t>(HeldRoom.Next - out.Buffer);
+  HeldRoom.Next = out.Buffer;
+  return WriteAll(TStream::Output, out.Buffer, n);
 }
 
 int Put(const char* data, std::size_t size) noexcept {
-  if (out.state == State::Unopened) {
+  if (out.State == TOutputState::Unopened) {
     if (int code = Open()) return code;
   }
-  if (out.state == State::Failed) return kCodeOutputNotOpen;
-  if (out.state == State::Immediate) {
-    int err = WriteAll(out.fd, data, size);
-    return err == 0 ? 0 : CodeFromErrno(err);
-  }
+  if (out.State == TOutputState::Failed) return kCodeOutputNotOpen;
+  if (out.State == TOutputState::Immediate) return WriteAll(TStream::Output, data, size);
   while (size > 0) {
-    std::size_t room = static_cast<std::size_t>(HeldRoom.Limit - HeldRoom.Next);
+    auto room = static_cast<std::size_t>(HeldRoom.Limit - HeldRoom.Next);
     std::size_t n = size < room ? size : room;
     std::memcpy(HeldRoom.Next, data, n);
     HeldRoom.Next += n;
@@ -75,7 +73,7 @@ int Put(const char* data, std::size_t size) noexcept {
 }
 
 bool Holding() noexcept {
-  return out.state == State::Held && HeldRoom.Next != out.buffer;
+  return out.State == TOutputState::Held && HeldRoom.Next != out.Buffer;
 }
 
 }  // namespace
@@ -89,12 +87,12 @@ void WriteLineBreak() {
 }
 
 void CloseStandardOutput() {
-  if (out.state != State::Held && out.state != State::Immediate) return;
+  if (out.State != TOutputState::Held && out.State != TOutputState::Immediate) return;
   int code = Holding() ? Flush() : 0;
-  out.state = State::Failed;
+  out.State = TOutputState::Failed;
   HeldRoom = {};
-  // A file system may report a lost write only at close; EINTR still closed it.
-  if (code == 0 && close(out.fd) != 0 && errno != EINTR) code = CodeFromErrno(errno);
+  // A file system may report a lost write only at close.
+  if (code == 0) code = CloseStream(TStream::Output);
   if (code != 0) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
 }
 
@@ -102,9 +100,8 @@ void DeliverHeldOutputQuietly() noexcept {
   if (Holding()) Flush();
 }
 
-void ResetStandardOutput(int fd) noexcept {
-  out.fd = fd;
-  out.state = State::Unopened;
+void ResetStandardOutput() noexcept {
+  out.State = TOutputState::Unopened;
   HeldRoom = {};
 }
 

@@ -1,6 +1,7 @@
 // Checked standard output. Each call is one output statement: on a terminal or
-// other character device its bytes are handed over before it returns; on a file
-// or pipe they are held in a buffer that is written out whenever it fills.
+// other character device its bytes are handed over before it returns; on a file,
+// a pipe or the discarding device they are held in a buffer that is written out
+// whenever it fills.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,8 @@ struct THeldRoom {
 };
 extern THeldRoom HeldRoom;
 
-// Test seam: forget all state and take `fd` as standard output, not yet opened.
-void ResetStandardOutput(int fd) noexcept;
+// Test seam: forget all state, so the next statement opens standard output
+// again (after RedirectStream, say). Held bytes are dropped.
+void ResetStandardOutput() noexcept;
 
 }  // namespace morvu

@@ -11,8 +11,9 @@
 
 #include "morvu_3/insert_abs.h"
 #include "morvu_3/print_values.h"
-#include "tests/case_name.h"
 #include "tests/process.h"
+#include "tests/support/standard_streams.h"
+#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
@@ -93,7 +94,7 @@ const InsertCase kInserts[] = {
     {{5, -5}, {5, -5, 5}},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts), [](const auto& test) {
-  return test::CaseNameOfValues(test.param.before);
+  return test::ValuesName({test.param.before.begin(), test.param.before.end()});
 });
 
 TEST(InsertAbsAfterNegatives, LeavesANullHeadAlone) {
@@ -158,15 +159,16 @@ TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const PrintCase& c = GetParam();
   test::TempDir dir;
   test::UniqueFd out = test::CreateFile(dir.File("out"));
-  ResetStandardOutput(out.Get());
-  TestList list(c.values, -1);
-  PrintValues(list.Head);
-  CloseStandardOutput();
+  {
+    test::TStandardOutputTo redirect(out.Get());
+    TestList list(c.values, -1);
+    PrintValues(list.Head);
+    CloseStandardOutput();
+    EXPECT_EQ(list.Values(), c.values);
+  }
   // Closed already unless something was written; nothing opened since.
   close(out.Release());
-  ResetStandardOutput(1);
   EXPECT_EQ(test::ReadFile(dir.File("out")), c.text);
-  EXPECT_EQ(list.Values(), c.values);
 }
 
 const PrintCase kPrints[] = {
@@ -175,7 +177,7 @@ const PrintCase kPrints[] = {
     {{kMin, 2147483647}, "-2147483648 2147483647 "},
 };
 INSTANTIATE_TEST_SUITE_P(Lists, PrintTable, testing::ValuesIn(kPrints), [](const auto& test) {
-  return test::CaseNameOfValues(test.param.values);
+  return test::ValuesName({test.param.values.begin(), test.param.values.end()});
 });
 
 }  // namespace

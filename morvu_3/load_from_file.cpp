@@ -1,10 +1,7 @@
 #include "morvu_3/load_from_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 
 #include "list/platform.h"
@@ -50,7 +47,7 @@ constexpr std::array<std::uint8_t, 256> kDigitOf = [] {
     table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
   for (int c = 'A'; c <= 'F'; ++c) {
     table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A' + 10);
-    table[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<std::uint8_t>(c - 'A' + 10);
+    table[static_cast<std::size_t>(c) - 'A' + 'a'] = static_cast<std::uint8_t>(c - 'A' + 10);
   }
   return table;
 }();
@@ -272,20 +269,22 @@ namespace {
 
 // Each of these stands for one checked statement on the file.
 
-[[gnu::noinline]] int OpenInput() {
-  int fd = open(kInputFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) RaiseInOutError(CodeFromErrno(errno), MORVU_CALLER_ADDRESS());
-  return fd;
+[[gnu::noinline]] TFile OpenInput() {
+  TFile file;
+  if (int code = OpenFileForReading(kInputFileName, file)) {
+    RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  }
+  return file;
 }
 
-[[gnu::noinline]] std::size_t ReadInput(int fd, char* block, std::size_t size) {
-  ssize_t n = ReadSome(fd, block, size);
-  if (n < 0) RaiseInOutError(CodeFromErrno(static_cast<int>(-n)), MORVU_CALLER_ADDRESS());
-  return static_cast<std::size_t>(n);
+[[gnu::noinline]] std::size_t ReadInput(TFile file, char* block, std::size_t size) {
+  std::size_t n = 0;
+  if (int code = ReadFile(file, block, size, n)) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  return n;
 }
 
-[[gnu::noinline]] void CloseInput(int fd) {
-  if (close(fd) != 0) RaiseInOutError(CodeFromErrno(errno), MORVU_CALLER_ADDRESS());
+[[gnu::noinline]] void CloseInput(TFile file) {
+  if (int code = CloseFile(file)) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
 }
 
 // Static, so the load's memory is fixed before it starts.
@@ -294,18 +293,18 @@ alignas(64) char block[256 * 1024];
 }  // namespace
 
 void LoadFromFile(PNode& Head) {
-  int fd = OpenInput();
+  TFile file = OpenInput();
   TLoader loader;
   StartLoad(loader, Head);
   for (;;) {
-    std::size_t n = ReadInput(fd, block, sizeof block);
+    std::size_t n = ReadInput(file, block, sizeof block);
     if (n == 0) {
       FinishLoad(loader);
       break;
     }
     if (!FeedLoad(loader, block, n)) break;
   }
-  CloseInput(fd);
+  CloseInput(file);
 }
 
 }  // namespace morvu::i32

@@ -11,7 +11,7 @@
 
 #include "list/platform.h"
 #include "morvu_3/load_from_file.h"
-#include "tests/case_name.h"
+#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
@@ -204,7 +204,7 @@ const TokenCase kTokens[] = {
      std::nullopt},
 };
 INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokens),
-                         [](const auto& test) { return test::CaseNameOfBytes(test.param.token); });
+                         [](const auto& test) { return test::BytesName(test.param.token); });
 
 struct ContentCase {
   const char* name;
@@ -269,7 +269,7 @@ TEST_F(LoadTest, EveryControlCharacterButTheEndMarkSeparates) {
 }
 
 TEST_F(LoadTest, OneHundredMegabytesOfZerosThenSevenIsOneNumber) {
-  std::string zeros(256 * 1024, '0');
+  std::string zeros(std::size_t{256} * 1024, '0');
   PNode head = nullptr;
   TLoader loader;
   StartLoad(loader, head);

@@ -101,7 +101,7 @@ TEST(Morvu3, LoadsAReadOnlyFileAsAnotherUser) {
 
 // --- Output across the held buffer ---
 
-constexpr std::size_t kHeldBuffer = 64 * 1024;
+constexpr std::size_t kHeldBuffer = std::size_t{64} * 1024;
 
 // Eight "1 " and 2,730 times "-2147483648 -2147483648 ": exactly one held
 // buffer, whose last element lands on exactly its own size of room.

@@ -16,5 +16,5 @@ void Main() {
 }  // namespace
 
 int main() {
-  return morvu::RunProgram(Main);
+  return morvu::RunProgram(Main, MORVU_PROGRAM_NAME);
 }

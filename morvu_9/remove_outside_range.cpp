@@ -6,8 +6,7 @@ void RemoveOutsideRange(PNode& Head) noexcept {
   PNode previous = Head;
   PNode current = Head->Next;
   while (current != nullptr) {
-    int value = current->Value;
-    if (value < -20 || value > 20) {
+    if (current->Value < -kRangeLimit || current->Value > kRangeLimit) {
       previous->Next = current->Next;
       DisposeNode(current);
       current = previous->Next;

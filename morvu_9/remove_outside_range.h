@@ -4,7 +4,9 @@
 
 namespace morvu::i8 {
 
-// Unlinks and releases every element whose absolute value exceeds 20.
+inline constexpr int kRangeLimit = 20;
+
+// Unlinks and releases every element whose absolute value exceeds kRangeLimit.
 void RemoveOutsideRange(PNode& Head) noexcept;
 
 }  // namespace morvu::i8

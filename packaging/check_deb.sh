@@ -1,41 +1,54 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` builds the package morvu with its version, maintainer,
-# description and computed dependencies; unpacked with dpkg-deb -x into a
-# temporary root, its programs run on real input, and the failure address of
-# a packaged program still resolves to a source line.
+# description and computed dependencies, and its debug package morvu-dbgsym;
+# lintian finds no error and no warning in either beyond the committed
+# overrides. Unpacked with dpkg-deb -x into a temporary root, the stripped
+# programs run on real input, and the debug package resolves a failure
+# report's address to a source line.
 # Usage: check_deb.sh BUILD_DIR VERSION PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 version=$2
 shift 2
 (($# > 0)) || fail "no programs to package"
+command -v lintian >/dev/null || fail "lintian is not installed (apt-get install lintian)"
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 log=$(cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" 2>&1) ||
   fail "cpack failed:"$'\n'"$log"
-debs=("$work"/pkg/*.deb)
-if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
-  fail "cpack made no single .deb: ${debs[*]}"
-fi
-deb=${debs[0]}
-[[ $(basename "$deb") == "morvu_${version}_$(dpkg --print-architecture).deb" ]] ||
-  fail "unexpected package file name $(basename "$deb")"
+arch=$(dpkg --print-architecture)
+deb=$work/pkg/morvu_${version}_$arch.deb
+dbgsym=$work/pkg/morvu-dbgsym_${version}_$arch.ddeb
+made=$(cd "$work/pkg" && ls -- *.deb *.ddeb 2>/dev/null | sort | tr '\n' ' ')
+[[ $made == "$(basename "$dbgsym") $(basename "$deb") " ]] ||
+  fail "cpack made '$made', not $(basename "$deb") and $(basename "$dbgsym")"
 
-field() { dpkg-deb --field "$deb" "$1"; }
-[[ $(field Package) == morvu ]] || fail "package name is '$(field Package)'"
-[[ $(field Version) == "$version" ]] || fail "package version is '$(field Version)'"
-[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] ||
-  fail "maintainer '$(field Maintainer)' is no contact"
-description=$(field Description)
+field() { dpkg-deb --field "$1" "$2"; }
+[[ $(field "$deb" Package) == morvu ]] || fail "package name is '$(field "$deb" Package)'"
+[[ $(field "$deb" Version) == "$version" ]] || fail "package version is '$(field "$deb" Version)'"
+[[ $(field "$deb" Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\.[^\>]+\>$ ]] ||
+  fail "maintainer '$(field "$deb" Maintainer)' is no contact"
+description=$(field "$deb" Description)
 [[ $description == *$'\n'* ]] || fail "description has no long text: $description"
+[[ $(field "$dbgsym" Package) == morvu-dbgsym ]] || fail "the debug package is '$(field "$dbgsym" Package)'"
+[[ $(field "$dbgsym" Depends) == "morvu (= $version)" ]] ||
+  fail "the debug package depends on '$(field "$dbgsym" Depends)'"
+
+# The overrides and their reasons: packaging/debian/lintian-overrides.
+status=0
+report=$(lintian --fail-on error,warning "$deb" "$dbgsym" 2>&1) || status=$?
+echo "lintian:"$'\n'"$report"
+((status == 0)) || fail "lintian finds errors or warnings (status $status)"
+[[ ! $report =~ (^|$'\n')[EW]:\  ]] || fail "lintian reports an error or a warning"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$dbgsym" "$root"
 
 # The dependencies are computed from the programs: a dynamically linked one
 # needs at least the C library, with a version; static ones need nothing.
-depends=$(field Depends)
+depends=$(field "$deb" Depends)
 needed=$(for program in "$@"; do readelf -d "$root/usr/bin/$program"; done | grep -c NEEDED || true)
 if ((needed > 0)); then
   [[ $depends =~ (^|\ )libc6\ \(\>=\ [0-9] ]] ||
@@ -44,34 +57,42 @@ else
   [[ -z $depends ]] || fail "static programs, yet the package depends on '$depends'"
 fi
 mapfile -t stray < <(cd "$root" && find . -type f ! -path './usr/bin/*' \
-  ! -path './usr/share/man/man1/*' ! -path './usr/share/doc/morvu/*')
-((${#stray[@]} == 0)) || fail "files outside the package's places: ${stray[*]}"
+  ! -path './usr/share/man/man1/*' ! -path './usr/share/doc/morvu/*' \
+  ! -path './usr/share/lintian/overrides/morvu' ! -path './usr/lib/debug/.build-id/*')
+((${#stray[@]} == 0)) || fail "files outside the packages' places: ${stray[*]}"
 
 example=$root/usr/share/doc/morvu/morvu_3_inp.txt
 for program in "$@"; do
-  [[ -f $root/usr/share/man/man1/$program.1 ]] || fail "the package lacks the page of $program"
-  check_program_runs "$root/usr/bin/$program" "$example" "$work"
+  page=$root/usr/share/man/man1/$program.1.gz
+  [[ -f $page ]] || fail "the package lacks the page of $program"
+  check_compressed "$page"
+  zcat -- "$page" | grep -qF "/usr/share/doc/morvu/README.md" ||
+    fail "the packaged page of $program does not name /usr/share/doc/morvu"
+  binary=$root/usr/bin/$program
+  [[ $(file -b -- "$binary") == *", stripped"* ]] || fail "$program is not stripped"
+  check_program_runs "$binary" "$example" "$work"
+
+  # The debug information, found the ways addr2line looks for it: by the
+  # build-id of the installed program under /usr/lib/debug/.build-id/, and by
+  # the name and checksum its debug link gives.
+  [[ $(readelf -n -- "$binary") =~ Build\ ID:\ ([0-9a-f]{2})([0-9a-f]+) ]] ||
+    fail "$program has no build-id"
+  debug=$root/usr/lib/debug/.build-id/${BASH_REMATCH[1]}/${BASH_REMATCH[2]}.debug
+  [[ -f $debug ]] || fail "the debug package lacks ${debug#"$root"} for $program"
+  link=$(readelf --string-dump=.gnu_debuglink -- "$binary" | sed -n 's/^ *\[ *0\] *//p')
+  [[ $link == "$(basename "$debug")" ]] || fail "$program links to debug file '$link'"
 done
 
-# The examples of morvu_3(1), to the byte.
-morvu_3_gives() {
-  local input=$1 want=$2 out
-  mkdir -p "$work/m3" && printf '%s' "$input" >"$work/m3/morvu_3_inp.txt"
-  (cd "$work/m3" && exec "$root/usr/bin/morvu_3") </dev/null >"$work/m3.out" ||
-    fail "morvu_3 failed on $(printf '%q' "$input")"
-  read_contents out "$work/m3.out"
-  [[ $out == "$want" ]] ||
-    fail "morvu_3 on $(printf '%q' "$input") wrote $(printf '%q' "$out"), not $(printf '%q' "$want")"
-}
-if [[ " $* " == *" morvu_3 "* ]]; then
-  morvu_3_gives '3 -1 0 -7' '3 -1 1 0 -7 7 '
-  morvu_3_gives $'$1F x1f -0X10\r\n+007 -2147483648\r\n' '31 31 -16 16 7 -2147483648 -2147483648 '
-fi
-
-# The package keeps the debug information the failure report relies on.
+# A report of a packaged program resolves to the statement that failed, with
+# the debug file next to the program, where addr2line also looks.
 program=$root/usr/bin/morvu_9
 [[ -x $program ]] || fail "the package lacks morvu_9"
 report=$("$program" </dev/null 2>&1 >/dev/full) && fail "morvu_9 succeeded on /dev/full"
 [[ $report =~ at\ ([0-9A-F]{8,})\. ]] || fail "no address in the report: $report"
-where=$(addr2line -f -i -e "$program" "0x${BASH_REMATCH[1]}")
-[[ $where != *'??'* ]] || fail "addr2line cannot resolve 0x${BASH_REMATCH[1]} in $program: $where"
+address=0x${BASH_REMATCH[1]}
+[[ $(readelf -n -- "$program") =~ Build\ ID:\ ([0-9a-f]{2})([0-9a-f]+) ]]
+mkdir "$root/usr/bin/.debug"
+cp -- "$root/usr/lib/debug/.build-id/${BASH_REMATCH[1]}/${BASH_REMATCH[2]}.debug" "$root/usr/bin/.debug/"
+where=$(addr2line -f -i -e "$program" "$address")
+[[ $where != *'??'* && $where =~ \.cpp:[0-9]+ ]] ||
+  fail "addr2line cannot resolve $address in $program with its debug file: $where"

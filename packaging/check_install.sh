@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix leaves each program in bin/ with
-# its manual page where man finds it, the documentation, and nothing else; the
-# installed programs run.
+# its compressed manual page where man finds it, naming the paths of this
+# prefix; the documents; and nothing else. The installed programs run.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -15,27 +15,32 @@ prefix=$work/usr
 log=$(cmake --install "$build" --prefix "$prefix" 2>&1) || fail "cmake --install failed:"$'\n'"$log"
 
 doc=$prefix/share/doc/morvu
-expected=("$doc/README.md")
+example=$doc/morvu_3_inp.txt
+expected=("$doc/README.md" "$example" "$doc/copyright" "$doc/changelog.gz")
 cmp -s -- "$source_dir/README.md" "$doc/README.md" || fail "README.md not installed in $doc"
-example=
-if [[ -e $source_dir/examples/morvu_3_inp.txt ]]; then
-  example=$doc/morvu_3_inp.txt
-  expected+=("$example")
-  cmp -s -- "$source_dir/examples/morvu_3_inp.txt" "$example" || fail "example input not installed"
-fi
+cmp -s -- "$source_dir/examples/morvu_3_inp.txt" "$example" || fail "example input not installed"
+grep -q '^License: Expat$' "$doc/copyright" || fail "the copyright file names no licence"
+grep -qF "$(sed -n 3p "$source_dir/LICENSE")" "$doc/copyright" ||
+  fail "the copyright file lacks the copyright line of LICENSE"
 
 for program in "$@"; do
-  binary=$prefix/bin/$program page=$prefix/share/man/man1/$program.1
+  binary=$prefix/bin/$program page=$prefix/share/man/man1/$program.1.gz
   expected+=("$binary" "$page")
   [[ -x $binary ]] || fail "$program not installed in $prefix/bin"
-  cmp -s -- "$source_dir/man/$program.1" "$page" || fail "manual page of $program not installed"
+  check_compressed "$page"
+  text=$(zcat -- "$page")
+  [[ $text == *"$doc/README.md"* && $text == *"$prefix/bin/$program"* ]] ||
+    fail "the installed page of $program does not name the paths under $prefix"
+  [[ $text != *"@MORVU_"* ]] || fail "the installed page of $program keeps a placeholder"
   found=$(man --manpath="$prefix/share/man" -w "$program" 2>&1) ||
     fail "man does not find the page of $program: $found"
   [[ $found == "$page" ]] || fail "man finds $found for $program, not $page"
-  if [[ $program == morvu_3 && -z $example ]]; then
-    fail "morvu_3 is installed without its example input"
-  fi
   check_program_runs "$binary" "$example" "$work"
+done
+
+# The examples of the installed pages, which name this prefix's paths.
+for program in "$@"; do
+  check_page_examples "$prefix/share/man/man1/$program.1.gz" "$prefix/bin"
 done
 
 # Nothing else: no library, header or test lands in the prefix.

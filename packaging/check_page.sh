@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# A manual page renders without a warning, has the sections a reader looks
-# for, carries the project's version, documents the failure report and how to
-# resolve its address, and gives every error code with the README's message.
-# Usage: check_page.sh PAGE VERSION README
+# A built manual page renders without a warning, has the sections a reader
+# looks for, carries the project's version, names the documents where the
+# install puts them, and documents the failure report and how to resolve its
+# address. (error_codes_test checks its error codes.)
+# Usage: check_page.sh PAGE VERSION DOCDIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-page=$1 version=$2 readme=$3
+page=$1 version=$2 docdir=$3
 name=$(basename "$page" .1)
 
 warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page: $warnings"
@@ -20,7 +21,7 @@ title=$(head -n 1 "$page")
 [[ ${BASH_REMATCH[1]} == "$version" ]] ||
   fail "$page: title names version ${BASH_REMATCH[1]}, the project is $version"
 
-for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' FILES DIAGNOSTICS EXAMPLES; do
+for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' FILES DIAGNOSTICS EXAMPLES COPYRIGHT 'SEE ALSO'; do
   grep -qx "\.SH $section" "$page" || fail "$page: no section $section"
 done
 grep -A1 -x '\.SH NAME' "$page" | tail -n 1 | grep -q "^$name \\\\- " ||
@@ -36,11 +37,6 @@ expect "EInOutError"
 expect "EOutOfMemory"
 expect "addr2line -f -i -e /path/to/program 0xADDRESS"
 expect "1000+e I/O error 1000+e."
-codes=0
-while IFS=$'\t' read -r code message; do
-  expect "$code $message."
-  codes=$((codes + 1))
-done < <(sed -n '/^### Error codes/,/^#/p' "$readme" |
-         awk -F'|' '$2 ~ /^ *[0-9]+ *$/ {
-           gsub(/^ +| +$/, "", $2); gsub(/^ +| +$/, "", $3); print $2 "\t" $3 }')
-((codes > 0)) || fail "no error codes found in $readme"
+expect "$docdir/README.md"
+expect "$docdir/copyright"
+[[ ! $text =~ @MORVU_[A-Z_]+@ ]] || fail "$page keeps a placeholder: ${BASH_REMATCH[0]}"

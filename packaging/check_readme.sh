@@ -1,16 +1,38 @@
 #!/usr/bin/env bash
 # The Quick start's run command, taken from README.md itself, works in a clean
 # copy of the tree with standard input at its end, and every program runs.
-# Usage: check_readme.sh SOURCE_DIR
+# Then every sh block of the README marked `<!-- checked -->` runs there as
+# written, in order, with a fresh HOME whose ~/.local/bin is on PATH: no
+# command of it fails (bash -e), and it prints no unresolved address (`??`).
+# The Prerequisites name every package .ci/run installs for the test command
+# and the package check, and none it does not install.
+# Usage: check_readme.sh SOURCE_DIR PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source_dir=$1
-programs=(morvu_9 morvu_3 morvu_10 morvu_7 morvu_5)
+shift
+(($# > 0)) || fail "no programs to run"
 
 # The first sh block under "## Quick start", found the way .ci/run finds the second.
 run_command=$(sed -n '/^## Quick start/,/^## [^Q]/p' "$source_dir/README.md" |
               sed -n '/^```sh$/,/^```$/p' | grep -v '^```' | sed -n 1p)
 [[ -n $run_command ]] || fail "no run command in the Quick start of README.md"
+
+readme_packages=$(sed -n '/^## Prerequisites/,/^## [^P]/p' "$source_dir/README.md" |
+                  sed -n 's/^apt-get install //p' | head -n 1)
+[[ -n $readme_packages ]] || fail "no apt-get install line in the Prerequisites of README.md"
+ci_lines=$(sed -n '/^packages=(/,/^missing=()/p' "$source_dir/.ci/run" | sed '$d')
+ci_packages() { local -a packages=(); eval "$1"; printf '%s\n' "${packages[@]}"; }
+all=$(ci_packages "$ci_lines")
+wanted=$(ci_packages "$(grep -v '^packages+=' <<<"$ci_lines"
+                        grep '^packages+=.*# package check$' <<<"$ci_lines")")
+for package in $wanted; do
+  [[ " $readme_packages " == *" $package "* ]] ||
+    fail "README.md's Prerequisites lack $package, which .ci/run installs"
+done
+for package in $readme_packages; do
+  grep -qx -- "$package" <<<"$all" || fail "README.md names $package, which .ci/run does not install"
+done
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
@@ -32,8 +54,10 @@ status=0
 ((status == 0)) || fail "'$run_command' exited with status $status:"$'\n'"$(tail -n 40 "$out")"
 
 read_contents text "$out"
-for program in "${programs[@]}"; do
-  marker="== $program"$'\n'
+for program in "$@"; do
+  waits="waits for Enter"
+  [[ $program == morvu_5 ]] && waits="exits at once"
+  marker="== $program ($waits)"$'\n'
   rest=${text#*"$marker"}
   [[ $rest != "$text" ]] || fail "$program did not run:"$'\n'"$text"
   [[ $rest != *"$marker"* ]] || fail "$program ran twice"
@@ -42,3 +66,20 @@ for program in "${programs[@]}"; do
   [[ $segment == *$'\n' && $segment != *$'\r\n' ]] && segment=${segment%$'\n'}
   check_output "$program" "$segment"
 done
+
+mkdir -p "$work/home/.local/bin"
+blocks=0
+while IFS= read -r -d '' block; do
+  blocks=$((blocks + 1))
+  status=0
+  out=$(cd "$copy" && HOME=$work/home PATH="$work/home/.local/bin:$PATH" bash -e -o pipefail -c "$block" 2>&1 </dev/null) ||
+    status=$?
+  ((status == 0)) ||
+    fail "the README's block"$'\n'"$block"$'\n'"ends with status $status:"$'\n'"$(tail -n 40 <<<"$out")"
+  [[ $out != *'??'* ]] || fail "the README's block"$'\n'"$block"$'\n'"leaves an address unresolved:"$'\n'"$out"
+done < <(awk '/^<!-- checked -->$/ { marked = 1; next }
+              marked && /^```sh$/ { inside = 1; marked = 0; next }
+              inside && /^```$/ { inside = 0; printf "%s", block; printf "%c", 0; block = ""; next }
+              inside { block = block $0 "\n"; next }
+              { marked = 0 }' "$source_dir/README.md")
+((blocks > 0)) || fail "no checked blocks in README.md"

@@ -85,3 +85,71 @@ check_program_runs() {
   read_contents text "$out"
   check_output "$name" "$text"
 }
+
+# File $1 is compressed as Debian wants it, `gzip -9n`: best compression, and
+# no name or time in the header, so the same text gives the same bytes.
+check_compressed() {
+  local file=$1 header
+  gzip -t -- "$file" 2>/dev/null || fail "$file is not gzip data"
+  header=$(od -A n -t u1 -N 10 -- "$file" | tr -s ' ' ' ')
+  # Bytes: magic 31 139, method 8, flags 0 (no name), time 0 0 0 0, XFL 2 (best).
+  [[ $header == " 31 139 8 0 0 0 0 0 2 "* ]] ||
+    fail "$file is not compressed with gzip -9n (header:$header)"
+}
+
+# Every example block of manual page $1 (plain or gzip) marked with the line
+# `.\" checked example` runs as written, in a fresh directory, with the
+# programs of directory $2 first on PATH and standard input at its end, and
+# gives the transcript the page shows: each `$ command` line (continued on
+# `> ` lines) followed by what the command writes to standard output and
+# standard error, carriage returns dropped and trailing blanks aside, as a
+# terminal shows them.
+check_page_examples() {
+  local page=$1 bin=$2
+  local -a blocks=()
+  local line marked=0 inside=0 block=
+  while IFS= read -r line; do
+    if ((inside)); then
+      if [[ $line == .EE ]]; then
+        blocks+=("$block")
+        inside=0
+      else
+        block+=$line$'\n'
+      fi
+    elif [[ $line == '.\" checked example' ]]; then
+      marked=1
+    elif ((marked)) && [[ $line == .EX ]]; then
+      inside=1 marked=0 block=
+    fi
+  done < <(zcat -f -- "$page")
+
+  local work roff shown script command= prompt= i=0 actual
+  work=$(mktemp -d)
+  for roff in "${blocks[@]}"; do
+    i=$((i + 1))
+    # The roff of an example: fonts, escaped minus signs, quotes, backslashes.
+    shown=$(printf '%s' "$roff" |
+            sed -e 's/\\f[BIRP]//g' -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' \
+                -e 's/\\&//g' -e 's/\\e/\\/g' -e 's/[[:blank:]]*$//')
+    script=
+    while IFS= read -r line; do
+      if [[ $line == '$ '* ]]; then
+        [[ -n $command ]] && script+="printf '%s\\n' $(printf '%q' "$prompt")"$'\n'"$command"$'\n'
+        prompt=$line command=${line#'$ '}
+      elif [[ -n $command && $line == '> '* ]]; then
+        prompt+=$'\n'$line command+=$'\n'${line#'> '}
+      elif [[ -n $command ]]; then
+        script+="printf '%s\\n' $(printf '%q' "$prompt")"$'\n'"$command"$'\n'
+        command= prompt=
+      fi
+    done <<<"$shown"
+    [[ -n $command ]] && script+="printf '%s\\n' $(printf '%q' "$prompt")"$'\n'"$command"$'\n'
+    command= prompt=
+    mkdir "$work/$i"
+    actual=$(cd "$work/$i" && PATH="$bin:$PATH" TMPDIR="$work/$i" bash -c "$script" 2>&1 </dev/null |
+             tr -d '\r' | sed 's/[[:blank:]]*$//')
+    [[ $actual == "$shown" ]] ||
+      fail "$(basename "$page"): example $i gives"$'\n'"$actual"$'\n'"--- where the page shows ---"$'\n'"$shown"
+  done
+  rm -rf -- "$work"
+}

@@ -69,6 +69,20 @@ PipeEnds MakePipe() {
   return {UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
+Terminal OpenTerminal() {
+  int leader = -1;
+  int follower = -1;
+  if (openpty(&leader, &follower, nullptr, nullptr, nullptr) != 0) Fail("openpty");
+  fcntl(leader, F_SETFD, FD_CLOEXEC);
+  fcntl(follower, F_SETFD, FD_CLOEXEC);
+  termios mode;
+  tcgetattr(follower, &mode);
+  mode.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  mode.c_lflag &= static_cast<tcflag_t>(~ECHO);
+  tcsetattr(follower, TCSANOW, &mode);
+  return {UniqueFd(leader), UniqueFd(follower)};
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "morvu-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
@@ -202,20 +216,9 @@ Stream Stream::ReaderGone() {
 
 Stream Stream::Terminal() {
   Stream s(Kind::Terminal);
-  int leader = -1;
-  int follower = -1;
-  if (openpty(&leader, &follower, nullptr, nullptr, nullptr) != 0) Fail("openpty");
-  s.own_ = UniqueFd(leader);
-  s.child_ = UniqueFd(follower);
-  fcntl(leader, F_SETFD, FD_CLOEXEC);
-  fcntl(follower, F_SETFD, FD_CLOEXEC);
-  // What the child writes arrives unchanged and nothing typed is echoed; the
-  // line discipline still turns the Enter key's CR into LF.
-  termios mode;
-  tcgetattr(follower, &mode);
-  mode.c_oflag &= static_cast<tcflag_t>(~OPOST);
-  mode.c_lflag &= static_cast<tcflag_t>(~ECHO);
-  tcsetattr(follower, TCSANOW, &mode);
+  morvu::test::Terminal terminal = OpenTerminal();
+  s.own_ = std::move(terminal.leader);
+  s.child_ = std::move(terminal.follower);
   return s;
 }
 
@@ -320,6 +323,7 @@ Process::Process(Launch launch) : launch_(std::move(launch)) {
   std::vector<std::string> words = Emulator();
   words.push_back(program);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
@@ -368,7 +372,7 @@ Process::~Process() {
   }
 }
 
-bool Process::EndsWithin(std::chrono::milliseconds time) {
+bool Process::EndsWithin(std::chrono::milliseconds time) const {
   if (reaped_) return true;
   auto deadline = Clock::now() + time;
   for (;;) {
@@ -478,7 +482,10 @@ bool HaveAddr2line() {
   const char* path = std::getenv("PATH");
   std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
   for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+    if (dir.empty()) continue;
+    dir += '/';
+    dir += tool;
+    if (access(dir.c_str(), X_OK) == 0) return true;
   }
   return false;
 }

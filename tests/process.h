@@ -48,6 +48,15 @@ struct PipeEnds {
 };
 PipeEnds MakePipe();
 
+// A pseudo-terminal pair: what is written to the follower arrives unchanged
+// at the leader and nothing typed is echoed; the line discipline
+// still turns the Enter key's CR into LF.
+struct Terminal {
+  UniqueFd leader;
+  UniqueFd follower;
+};
+Terminal OpenTerminal();
+
 // A fresh directory, removed with everything in it.
 class TempDir {
  public:
@@ -92,7 +101,7 @@ class Stream {
   static Stream OutputPipe();
   // A pipe whose reader has gone: every write fails with EPIPE.
   static Stream ReaderGone();
-  // A pseudo-terminal in raw mode: the child gets the follower, the test the leader.
+  // A pseudo-terminal (OpenTerminal): the child gets the follower, the test the leader.
   static Stream Terminal();
   // A device such as /dev/null or /dev/full, open for reading and writing.
   static Stream Device(const std::string& path);
@@ -187,8 +196,8 @@ class Process {
   Stream& Out() { return launch_.out; }
   Stream& Err() { return launch_.err; }
   // Whether the child has ended within `time`; it is not reaped.
-  bool EndsWithin(std::chrono::milliseconds time);
-  bool StillRunning() { return !EndsWithin(kQuiet); }
+  bool EndsWithin(std::chrono::milliseconds time) const;
+  bool StillRunning() const { return !EndsWithin(kQuiet); }
   // Waits up to kTimeout for the end, reading output pipes and terminals
   // meanwhile, and reaps the child; one still running then is killed.
   Outcome Finish();

@@ -1,0 +1,195 @@
+// The random list and its printer.
+#include "list/list_core.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/process.h"
+#include "tests/support/node_heap_fixture.h"
+#include "tests/support/standard_streams.h"
+#include "tests/support/test_names.h"
+
+namespace morvu::i8 {
+namespace {
+
+using test::TValues;
+
+class FillRandomTest : public testing::Test {
+ protected:
+  test::TTestHeap Heap;
+  test::TNodeHeapScope Scope{&Heap};
+};
+
+TEST_F(FillRandomTest, BuildsTwentyElementsInRange) {
+  PNode Head = nullptr;
+  FillRandom(Head);
+  ASSERT_NE(Head, nullptr);
+  TValues values = test::ListValues(Head->Next);
+  ASSERT_EQ(values.size(), 20u);
+  for (std::int64_t v : values) {
+    EXPECT_GE(v, -50);
+    EXPECT_LE(v, 50);
+  }
+  EXPECT_EQ(Heap.Attempts(), 21);  // the header and 20 elements, one block each
+  EXPECT_TRUE(test::EndsInNull(Head));
+}
+
+TEST_F(FillRandomTest, SecondCallBuildsANewListAndLeavesTheOldOne) {
+  PNode Head = nullptr;
+  FillRandom(Head);
+  PNode first = Head;
+  std::vector<PNode> first_nodes = test::ListNodes(first->Next);
+  TValues first_values = test::ListValues(first->Next);
+  FillRandom(Head);
+  EXPECT_NE(Head, first);
+  EXPECT_EQ(test::ListValues(Head->Next).size(), 20u);
+  EXPECT_EQ(Heap.Attempts(), 42);
+  EXPECT_TRUE(Heap.Released().empty());
+  // The first list is untouched: still linked and holding its values.
+  EXPECT_EQ(test::ListNodes(first->Next), first_nodes);
+  EXPECT_EQ(test::ListValues(first->Next), first_values);
+  for (PNode node : test::ListNodes(Head)) EXPECT_TRUE(Heap.IsLive(node));
+}
+
+TEST_F(FillRandomTest, DrawsEveryValueUniformly) {
+  // 500 lists of 20: about 99 draws of each of the 101 values. The chi-square
+  // statistic has 100 degrees of freedom (mean 100, deviation 14); a bound of
+  // 250 is more than ten deviations out, yet far below what a skewed or stuck
+  // generator, or a reseed that repeats lists, produces.
+  constexpr int kLists = 500;
+  std::vector<long> seen(101, 0);
+  std::set<TValues> distinct;
+  for (int i = 0; i < kLists; ++i) {
+    PNode Head = nullptr;
+    FillRandom(Head);
+    TValues values = test::ListValues(Head->Next);
+    for (std::int64_t v : values) {
+      ASSERT_GE(v, -50);
+      ASSERT_LE(v, 50);
+      ++seen[static_cast<std::size_t>(v + 50)];
+    }
+    distinct.insert(values);
+  }
+  double expected = kLists * 20 / 101.0;
+  double chi_square = 0;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_GT(seen[i], 0) << "value " << static_cast<int>(i) - 50 << " never drawn";
+    double d = static_cast<double>(seen[i]) - expected;
+    chi_square += d * d / expected;
+  }
+  EXPECT_LT(chi_square, 250.0);
+  EXPECT_GT(distinct.size(), static_cast<std::size_t>(kLists) * 9 / 10);
+}
+
+class FillRandomOutOfMemory : public testing::TestWithParam<int> {};
+
+TEST_P(FillRandomOutOfMemory, RaisesAtTheFailingNode) {
+  const int fail_at = GetParam();
+  test::TTestHeap failing(fail_at);
+  test::TNodeHeapScope scope(&failing);
+  PNode Head = nullptr;
+  try {
+    FillRandom(Head);
+    ADD_FAILURE() << "no failure raised";
+  } catch (const EOutOfMemory& failure) {
+    EXPECT_STREQ(failure.ClassName(), "EOutOfMemory");
+    EXPECT_STREQ(failure.what(), "Out of memory");
+    EXPECT_NE(failure.Address(), nullptr);
+  }
+  EXPECT_EQ(failing.Attempts(), fail_at);
+}
+
+// The header, the first element, one in the middle and the last.
+INSTANTIATE_TEST_SUITE_P(Allocations, FillRandomOutOfMemory, testing::Values(1, 2, 11, 21),
+                         [](const testing::TestParamInfo<int>& case_info) {
+                           return "Allocation" + std::to_string(case_info.param);
+                         });
+
+TEST(ElementFormat, DecimalThenOneBlank) {
+  struct TCase {
+    std::int32_t Value;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {-50, "-50 "},
+      {-5, "-5 "},
+      {0, "0 "},
+      {7, "7 "},
+      {50, "50 "},
+      {127, "127 "},
+      {-128, "-128 "},
+      {INT32_MAX, "2147483647 "},
+      {INT32_MIN, "-2147483648 "},
+  };
+  for (const TCase& c : cases) {
+    char text[kMaxElementChars];
+    char* end = FormatElement(text, c.Value);
+    EXPECT_EQ(std::string(text, end), c.Text);
+  }
+}
+
+// Runs `print` with standard output on a fresh file and returns what the file holds.
+template <class TPrint>
+std::string CaptureOutput(TPrint print) {
+  test::TempDir dir;
+  test::UniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  {
+    test::TStandardOutputTo redirect(file.Get());
+    print();
+    CloseStandardOutput();
+  }
+  file.Release();  // closed with standard output
+  return test::ReadFile(dir.File("out"));
+}
+
+struct TPrintCase {
+  TValues Values;
+  std::string Text;
+};
+void PrintTo(const TPrintCase& c, std::ostream* os) {
+  *os << testing::PrintToString(c.Values);
+}
+
+class PrintListTable : public testing::TestWithParam<TPrintCase> {
+ protected:
+  test::TTestHeap Heap;
+  test::TNodeHeapScope Scope{&Heap};
+};
+
+TEST_P(PrintListTable, WritesExactBytesAndLeavesTheList) {
+  const TPrintCase& c = GetParam();
+  // The header is never data.
+  PNode Head = test::MakeHeaderList<TNode>(c.Values, 99);
+  EXPECT_EQ(CaptureOutput([&] { PrintList(Head); }), c.Text);
+  EXPECT_EQ(test::ListValues(Head->Next), c.Values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PrintListTable,
+                         testing::Values(TPrintCase{{-7, 0, 42}, "-7 0 42 \r\n"},
+                                         TPrintCase{{}, "\r\n"},
+                                         TPrintCase{{-50, -5, 0, 7, 50}, "-50 -5 0 7 50 \r\n"},
+                                         TPrintCase{{127, -128}, "127 -128 \r\n"}),
+                         [](const testing::TestParamInfo<TPrintCase>& case_info) {
+                           return test::ValuesName(case_info.param.Values);
+                         });
+
+TEST(PrintList, TwiceGivesTwoLines) {
+  test::TTestHeap heap;
+  test::TNodeHeapScope scope(&heap);
+  PNode Head = test::MakeHeaderList<TNode>({1, -2});
+  EXPECT_EQ(CaptureOutput([&] {
+              PrintList(Head);
+              PrintList(Head);
+            }),
+            "1 -2 \r\n1 -2 \r\n");
+}
+
+}  // namespace
+}  // namespace morvu::i8

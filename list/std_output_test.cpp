@@ -1,0 +1,114 @@
+// Checked standard output: what is held, what is handed over at once, and the
+// failures of both.
+#include "list/std_output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+
+#include "list/error_table.h"
+#include "list/failure.h"
+#include "tests/process.h"
+#include "tests/support/standard_streams.h"
+
+namespace morvu {
+namespace {
+
+TEST(StandardOutput, ToAPipeIsHeldUntilClosed) {
+  test::PipeEnds pipe = test::MakePipe();
+  test::TStandardOutputTo redirect(pipe.write.Release());
+  WriteOut("1 ");
+  WriteLineBreak();
+  EXPECT_EQ(test::ReadAvailable(pipe.read.Get(), 0), "");
+  CloseStandardOutput();
+  EXPECT_EQ(test::ReadAvailable(pipe.read.Get(), 100), "1 \r\n");
+}
+
+TEST(StandardOutput, BeyondTheBufferIsWrittenAsItFills) {
+  test::TempDir dir;
+  test::UniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  std::string text(100000, 'x');
+  {
+    test::TStandardOutputTo redirect(file.Get());
+    WriteOut(text);
+    off_t written = lseek(file.Get(), 0, SEEK_CUR);
+    EXPECT_GT(written, 0);
+    EXPECT_LT(written, static_cast<off_t>(text.size()));
+    CloseStandardOutput();
+  }
+  file.Release();
+  EXPECT_EQ(test::ReadFile(dir.File("out")), text);
+}
+
+TEST(StandardOutput, FailedDeliveryAtCloseRaises) {
+  test::PipeEnds pipe = test::MakePipe();
+  // A failed close leaves the descriptor open, so the pipe end stays ours.
+  test::TStandardOutputTo redirect(pipe.write.Get());
+  WriteOut("1 ");
+  pipe.read.Reset();
+  // This process must not die of the vanished reader; the programs ignore it too.
+  auto* previous = std::signal(SIGPIPE, SIG_IGN);
+  try {
+    CloseStandardOutput();
+    ADD_FAILURE() << "no failure raised";
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.Code(), 1000 + EPIPE);
+  }
+  std::signal(SIGPIPE, previous);
+}
+
+// The discarding device is held like a file; every other character device
+// gets each statement at once, so a full device fails at the statement.
+TEST(StandardOutput, CharacterDevices) {
+  struct TCase {
+    const char* Path;
+    bool Held;
+    int Code;  // of the first statement's failure, 0 for none
+  };
+  const TCase cases[] = {
+      {"/dev/null", true, 0},
+      {"/dev/zero", false, 0},
+      {"/dev/full", false, kCodeDiskFull},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    test::UniqueFd device = test::OpenFile(c.Path, O_WRONLY);
+    test::TStandardOutputTo redirect(device.Get());
+    int code = 0;
+    try {
+      WriteOut("1 ");
+    } catch (const EInOutError& failure) {
+      code = failure.Code();
+    }
+    EXPECT_EQ(code, c.Code);
+    EXPECT_EQ(HeldRoom.Limit != nullptr, c.Held);
+    if (c.Held) {
+      EXPECT_NO_THROW(CloseStandardOutput());
+      device.Release();  // closed with standard output
+    }
+  }
+}
+
+TEST(StandardOutput, ClosedOrUnfitHandleFailsWith105) {
+  test::TempDir dir;
+  test::UniqueFd directory = test::OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY);
+  int closed = test::OpenFile(dir.File("x"), O_WRONLY | O_CREAT).Get();  // closed again at once
+  for (int fd : {closed, directory.Get()}) {
+    test::TStandardOutputTo redirect(fd);
+    for (int statement = 0; statement < 2; ++statement) {
+      try {
+        WriteLineBreak();
+        ADD_FAILURE() << "no failure raised";
+      } catch (const EInOutError& failure) {
+        EXPECT_EQ(failure.Code(), kCodeOutputNotOpen);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvu

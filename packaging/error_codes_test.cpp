@@ -1,0 +1,243 @@
+// The README's table of error codes and the DIAGNOSTICS section of every built
+// manual page give exactly the codes, messages and errno names of the error
+// table the runtime reports from, so a change of the table that the documents
+// miss fails here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "list/error_table.h"
+
+namespace {
+
+struct TDocumentedCode {
+  std::string Message;
+  std::set<std::string> Causes;  // errno names
+};
+
+struct TDocumentedCodes {
+  std::map<int, TDocumentedCode> Codes;
+  // The documented examples of a system error off the table: errno name and
+  // the code said to come of it.
+  std::vector<std::pair<std::string, int>> SystemExamples;
+  bool HasSystemEntry = false;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot read " << path;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+const std::regex kErrnoName(R"(\bE[A-Z0-9]{2,}\b)");
+
+std::set<std::string> ErrnoNames(const std::string& text, const std::regex& pattern) {
+  std::set<std::string> names;
+  for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) {
+    names.insert((*it)[1].matched ? (*it)[1].str() : (*it)[0].str());
+  }
+  return names;
+}
+
+// The rows of "### Error codes": | 2 | File not found | `ENOENT` |
+TDocumentedCodes ReadmeCodes(const std::string& text) {
+  TDocumentedCodes found;
+  bool inSection = false;
+  const std::regex backticked("`(E[A-Z0-9]+)`");
+  const std::regex example(R"(`(E[A-Z0-9]+)`(?: gives)? ([0-9]+))");
+  for (const std::string& line : Lines(text)) {
+    if (line.starts_with('#')) {
+      inSection = line == "### Error codes";
+      continue;
+    }
+    if (!inSection || !line.starts_with('|')) continue;
+    std::vector<std::string> cells;
+    std::istringstream row(line.substr(1));
+    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(Trim(cell));
+    if (cells.size() < 3) continue;
+    if (std::regex_match(cells[0], std::regex("[0-9]+"))) {
+      const int code = std::stoi(cells[0]);
+      EXPECT_EQ(found.Codes.count(code), 0U) << "README gives code " << code << " twice";
+      found.Codes[code] = {cells[1], ErrnoNames(cells[2], backticked)};
+    } else if (std::regex_match(cells[0], std::regex("1000 \\+ n"))) {
+      found.HasSystemEntry = true;
+      EXPECT_EQ(cells[1], "I/O error 1000+n");
+      for (std::sregex_iterator it(cells[2].begin(), cells[2].end(), example), end; it != end;
+           ++it) {
+        found.SystemExamples.emplace_back((*it)[1].str(), std::stoi((*it)[2].str()));
+      }
+    }
+  }
+  return found;
+}
+
+// The entries of ".SS Error codes" in a built page:
+//   .TP / .B 2 / File not found. / text with .RB ( ENOENT ).
+// and the system entry .BI 1000+ e, whose examples pair an errno name with the
+// "I/O error N" that follows it.
+TDocumentedCodes PageCodes(const std::string& text) {
+  TDocumentedCodes found;
+  bool inSection = false;
+  std::optional<int> code;
+  bool system = false;
+  bool wantMessage = false;
+  std::string body;
+  const auto finish = [&] {
+    if (code) {
+      found.Codes[*code].Causes = ErrnoNames(body, kErrnoName);
+    } else if (system) {
+      const std::regex example(R"((E[A-Z0-9]{2,})|I/O error ([0-9]+))");
+      std::string name;
+      for (std::sregex_iterator it(body.begin(), body.end(), example), end; it != end; ++it) {
+        if ((*it)[1].matched) {
+          name = (*it)[1].str();
+        } else if (!name.empty()) {
+          found.SystemExamples.emplace_back(name, std::stoi((*it)[2].str()));
+          name.clear();
+        }
+      }
+    }
+    code.reset();
+    system = false;
+    body.clear();
+  };
+  const std::regex codeLine(R"(\.B ([0-9]+))");
+  std::smatch match;
+  for (const std::string& line : Lines(text)) {
+    if (line.starts_with(".SS") || line.starts_with(".SH")) {
+      finish();
+      inSection = line == ".SS Error codes";
+      continue;
+    }
+    if (!inSection) continue;
+    if (line == ".TP") {
+      finish();
+      wantMessage = false;
+      continue;
+    }
+    if (line == ".PP") {  // a page's own paragraph after the list
+      finish();
+      inSection = false;
+      continue;
+    }
+    if (std::regex_match(line, match, codeLine) && !code && !system && body.empty()) {
+      code = std::stoi(match[1].str());
+      EXPECT_EQ(found.Codes.count(*code), 0U) << "the page gives code " << *code << " twice";
+      found.Codes[*code] = {};
+      wantMessage = true;
+      continue;
+    }
+    if (line == ".BI 1000+ e") {
+      system = found.HasSystemEntry = true;
+      continue;
+    }
+    if (wantMessage) {
+      wantMessage = false;
+      EXPECT_TRUE(line.size() > 1 && line.back() == '.') << "no message line: " << line;
+      found.Codes[*code].Message = line.substr(0, line.size() - 1);
+      continue;
+    }
+    body += line + '\n';
+  }
+  finish();
+  return found;
+}
+
+std::string TableMessage(const morvu::TErrorEntry& entry) {
+  return entry.Message != nullptr ? entry.Message : "I/O error " + std::to_string(entry.Code);
+}
+
+std::optional<int> ErrnoByName(const std::string& name) {
+  for (int value = 1; value < 200; ++value) {
+    const char* known = strerrorname_np(value);
+    if (known != nullptr && name == known) return value;
+  }
+  return std::nullopt;
+}
+
+void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where) {
+  std::set<std::string> tabledCauses;
+  for (const morvu::TErrorEntry& entry : morvu::kErrorTable) {
+    SCOPED_TRACE(where + ", code " + std::to_string(entry.Code));
+    const auto it = documented.Codes.find(entry.Code);
+    if (it == documented.Codes.end()) {
+      ADD_FAILURE() << "the code is missing";
+      continue;
+    }
+    EXPECT_EQ(it->second.Message, TableMessage(entry));
+    std::set<std::string> causes;
+    for (const morvu::TErrnoCause& cause : entry.Causes) causes.insert(cause.Name);
+    EXPECT_EQ(it->second.Causes, causes) << "errno names differ";
+    tabledCauses.insert(causes.begin(), causes.end());
+  }
+  for (const auto& [code, text] : documented.Codes) {
+    const bool tabled =
+        std::any_of(morvu::kErrorTable.begin(), morvu::kErrorTable.end(),
+                    [code = code](const auto& entry) { return entry.Code == code; });
+    EXPECT_TRUE(tabled) << where << " gives code " << code << " (" << text.Message
+                        << "), which the error table lacks";
+  }
+
+  SCOPED_TRACE(where + ", system errors");
+  EXPECT_TRUE(documented.HasSystemEntry) << "no entry for 1000 + errno";
+  for (const auto& [name, code] : documented.SystemExamples) {
+    const std::optional<int> value = ErrnoByName(name);
+    ASSERT_TRUE(value) << name << " is no errno name";
+    EXPECT_EQ(code, morvu::kSystemCodeBase + *value) << name;
+    EXPECT_EQ(tabledCauses.count(name), 0U) << name << " has a code of its own in the table";
+  }
+}
+
+TEST(ErrorCodesInTheReadme, AreTheErrorTable) {
+  const TDocumentedCodes codes = ReadmeCodes(ReadText(MORVU_README));
+  ASSERT_FALSE(codes.Codes.empty()) << "no table under ### Error codes in " << MORVU_README;
+  ExpectTheTable(codes, "README.md");
+}
+
+std::vector<std::string> Programs() {
+  std::vector<std::string> programs;
+  std::istringstream list(MORVU_PROGRAMS);
+  for (std::string name; list >> name;) programs.push_back(name);
+  return programs;
+}
+
+class ErrorCodesInThePage : public testing::TestWithParam<std::string> {};
+
+TEST_P(ErrorCodesInThePage, AreTheErrorTable) {
+  const std::string page = std::string(MORVU_PAGE_DIR) + "/" + GetParam() + ".1";
+  const TDocumentedCodes codes = PageCodes(ReadText(page));
+  ASSERT_FALSE(codes.Codes.empty()) << "no section Error codes in " << page;
+  ExpectTheTable(codes, GetParam() + "(1)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ErrorCodesInThePage, testing::ValuesIn(Programs()),
+                         [](const testing::TestParamInfo<std::string>& page) {
+                           return page.param;
+                         });
+
+}  // namespace
