@@ -2,7 +2,7 @@
 // negative one, prints the list on one open line and waits for Enter.
 #include "list/list_core.h"
 #include "list/program.h"
-#include "morvu_3/insert_abs.h"
+#include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/load_from_file.h"
 #include "morvu_3/print_values.h"
 

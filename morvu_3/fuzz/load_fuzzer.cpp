@@ -8,17 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "list/platform.h"
-#include "morvu_3/load_from_file.h"
+#include "list/error_table.h"
+#include "morvu_3/tokenizer.h"
 
 namespace {
 
 using morvu::i32::PNode;
 
-struct Result {
-  std::vector<std::int32_t> values;
-  int code = 0;
-  bool operator==(const Result&) const = default;
+struct TResult {
+  std::vector<std::int32_t> Values;
+  int Code = 0;
+  bool operator==(const TResult&) const = default;
 };
 
 [[noreturn]] void Fail(const char* what) {
@@ -26,16 +26,16 @@ struct Result {
   std::abort();
 }
 
-Result Collect(PNode head, int code) {
-  Result result{{}, code};
+TResult Collect(PNode head, int code) {
+  TResult result{{}, code};
   if (head == nullptr) Fail("no header node");
   for (PNode node = head->Next; node != nullptr; node = node->Next) {
-    result.values.push_back(node->Value);
+    result.Values.push_back(node->Value);
   }
   return result;
 }
 
-Result LoadWhole(std::string_view bytes) {
+TResult LoadWhole(std::string_view bytes) {
   PNode head = nullptr;
   int code = 0;
   try {
@@ -46,7 +46,7 @@ Result LoadWhole(std::string_view bytes) {
   return Collect(head, code);
 }
 
-Result LoadInPieces(std::string_view bytes) {
+TResult LoadInPieces(std::string_view bytes) {
   PNode head = nullptr;
   int code = 0;
   try {
@@ -99,8 +99,8 @@ bool ParseToken(std::string_view token, std::int32_t& value) {
   return true;
 }
 
-Result Reference(std::string_view bytes) {
-  Result result;
+TResult Reference(std::string_view bytes) {
+  TResult result;
   std::size_t end = bytes.find('\x1a');
   if (end != std::string_view::npos) bytes = bytes.substr(0, end);
   std::size_t at = 0;
@@ -113,10 +113,10 @@ Result Reference(std::string_view bytes) {
     while (stop < bytes.size() && static_cast<unsigned char>(bytes[stop]) > 32) ++stop;
     std::int32_t value;
     if (!ParseToken(bytes.substr(at, stop - at), value)) {
-      result.code = morvu::kCodeInvalidNumber;
+      result.Code = morvu::kCodeInvalidNumber;
       return result;
     }
-    result.values.push_back(value);
+    result.Values.push_back(value);
     at = stop;
   }
   return result;
@@ -128,10 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::pmr::monotonic_buffer_resource arena;
   std::pmr::memory_resource* previous = morvu::SetNodeResource(&arena);
-  Result whole = LoadWhole(bytes);
-  Result pieces = LoadInPieces(bytes);
+  TResult whole = LoadWhole(bytes);
+  TResult pieces = LoadInPieces(bytes);
   morvu::SetNodeResource(previous);
-  if (whole.code != 0 && whole.code != morvu::kCodeInvalidNumber) Fail("a code other than 106");
+  if (whole.Code != 0 && whole.Code != morvu::kCodeInvalidNumber) Fail("a code other than 106");
   if (!(whole == pieces)) Fail("the result depends on how the bytes are cut into blocks");
   if (!(whole == Reference(bytes))) Fail("the result differs from the plain reading");
   return 0;

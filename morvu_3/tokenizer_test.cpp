@@ -1,16 +1,16 @@
+#include "morvu_3/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
-#include <memory_resource>
-#include <new>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "list/platform.h"
-#include "morvu_3/load_from_file.h"
+#include "list/error_table.h"
+#include "tests/support/node_heap_fixture.h"
 #include "tests/support/test_names.h"
 
 namespace morvu::i32 {
@@ -19,48 +19,20 @@ namespace {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-// Fails the Nth allocation (counting from 1) and every one after it; 0 never.
-class CountdownResource : public std::pmr::memory_resource {
- public:
-  CountdownResource(std::pmr::memory_resource* upstream, int fail_at)
-      : upstream_(upstream), fail_at_(fail_at) {}
-  int Allocations() const { return allocations_; }
-
- private:
-  void* do_allocate(std::size_t bytes, std::size_t align) override {
-    ++allocations_;
-    if (fail_at_ != 0 && allocations_ >= fail_at_) throw std::bad_alloc();
-    return upstream_->allocate(bytes, align);
-  }
-  void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-    upstream_->deallocate(p, bytes, align);
-  }
-  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
-
-  std::pmr::memory_resource* upstream_;
-  int fail_at_;
-  int allocations_ = 0;
-};
-
-// Every node of a test comes from an arena that goes with the fixture.
+// Every node of a test comes from a heap that goes with the fixture.
 class LoadTest : public testing::Test {
  protected:
-  LoadTest() : previous_(SetNodeResource(&arena_)) {}
-  ~LoadTest() override { SetNodeResource(previous_); }
-  std::pmr::memory_resource* Arena() { return &arena_; }
-
- private:
-  std::pmr::monotonic_buffer_resource arena_;
-  std::pmr::memory_resource* previous_;
+  test::TTestHeap Heap;
+  test::TNodeHeapScope Scope{&Heap};
 };
 
-struct Loaded {
-  std::vector<std::int32_t> values;
-  int code = 0;  // of the EInOutError, 0 when none
-  friend bool operator==(const Loaded&, const Loaded&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Loaded& l) {
-    os << "{code " << l.code << ":";
-    for (std::int32_t v : l.values) os << " " << v;
+struct TLoaded {
+  std::vector<std::int32_t> Values;
+  int Code = 0;  // of the EInOutError, 0 when none
+  friend bool operator==(const TLoaded&, const TLoaded&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const TLoaded& l) {
+    os << "{code " << l.Code << ":";
+    for (std::int32_t v : l.Values) os << " " << v;
     return os << "}";
   }
 };
@@ -73,9 +45,9 @@ std::vector<std::int32_t> ValuesOf(PNode head) {
 }
 
 // Feeds `bytes` in pieces of the given sizes, cycling through them.
-Loaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pieces) {
+TLoaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pieces) {
   PNode head = nullptr;
-  Loaded loaded;
+  TLoaded loaded;
   try {
     TLoader loader;
     StartLoad(loader, head);
@@ -88,53 +60,56 @@ Loaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& piec
     }
     if (more) FinishLoad(loader);
   } catch (const EInOutError& e) {
-    loaded.code = e.Code();
+    loaded.Code = e.Code();
   }
-  loaded.values = ValuesOf(head);
+  loaded.Values = ValuesOf(head);
   return loaded;
 }
 
-Loaded Load(std::string_view bytes) {
+TLoaded Load(std::string_view bytes) {
   PNode head = nullptr;
-  Loaded loaded;
+  TLoaded loaded;
   try {
     LoadFromBytes(head, bytes);
   } catch (const EInOutError& e) {
-    loaded.code = e.Code();
+    loaded.Code = e.Code();
   }
   EXPECT_NE(head, nullptr);
-  loaded.values = ValuesOf(head);
+  loaded.Values = ValuesOf(head);
   return loaded;
 }
 
-Loaded Values(std::vector<std::int32_t> values) {
+TLoaded Values(std::vector<std::int32_t> values) {
   return {std::move(values), 0};
 }
-Loaded Invalid(std::vector<std::int32_t> before = {}) {
+TLoaded Invalid(std::vector<std::int32_t> before = {}) {
   return {std::move(before), kCodeInvalidNumber};
 }
 
-struct TokenCase {
-  std::string token;
-  std::optional<std::int32_t> value;  // none: invalid
+struct TTokenCase {
+  std::string Token;
+  std::optional<std::int32_t> Value;  // none: invalid
+  friend void PrintTo(const TTokenCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.Token);
+  }
 };
 
-class TokenTable : public LoadTest, public testing::WithParamInterface<TokenCase> {};
+class TokenTable : public LoadTest, public testing::WithParamInterface<TTokenCase> {};
 
 // Each token alone, between separators, and split into two blocks at every
 // point, so no state is lost across a block boundary.
 TEST_P(TokenTable, ReadsTheValueOrFails106) {
-  const TokenCase& c = GetParam();
-  Loaded expected = c.value ? Values({*c.value}) : Invalid();
-  EXPECT_EQ(Load(c.token), expected);
-  EXPECT_EQ(Load(" \r\n" + c.token + "\r\n"), expected);
-  EXPECT_EQ(Load(c.token + "\x1a"), expected);
-  for (std::size_t split = 1; split < c.token.size(); ++split) {
-    EXPECT_EQ(LoadInPieces(c.token + " ", {split, c.token.size()}), expected) << "split " << split;
+  const TTokenCase& c = GetParam();
+  TLoaded expected = c.Value ? Values({*c.Value}) : Invalid();
+  EXPECT_EQ(Load(c.Token), expected);
+  EXPECT_EQ(Load(" \r\n" + c.Token + "\r\n"), expected);
+  EXPECT_EQ(Load(c.Token + "\x1a"), expected);
+  for (std::size_t split = 1; split < c.Token.size(); ++split) {
+    EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}), expected) << "split " << split;
   }
 }
 
-const TokenCase kTokens[] = {
+const TTokenCase kTokens[] = {
     {"007", 7},
     {"+7", 7},
     {"-0", 0},
@@ -204,25 +179,26 @@ const TokenCase kTokens[] = {
      std::nullopt},
 };
 INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokens),
-                         [](const auto& test) { return test::BytesName(test.param.token); });
+                         [](const auto& test) { return test::BytesName(test.param.Token); });
 
-struct ContentCase {
-  const char* name;
-  std::string content;
-  Loaded expected;
+struct TContentCase {
+  const char* Name;
+  std::string Content;
+  TLoaded Expected;
+  friend void PrintTo(const TContentCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class ContentTable : public LoadTest, public testing::WithParamInterface<ContentCase> {};
+class ContentTable : public LoadTest, public testing::WithParamInterface<TContentCase> {};
 
 TEST_P(ContentTable, GivesOneElementPerNumber) {
-  const ContentCase& c = GetParam();
-  EXPECT_EQ(Load(c.content), c.expected);
-  EXPECT_EQ(LoadInPieces(c.content, {1}), c.expected) << "one byte at a time";
-  EXPECT_EQ(LoadInPieces(c.content, {3, 1, 7}), c.expected) << "uneven pieces";
+  const TContentCase& c = GetParam();
+  EXPECT_EQ(Load(c.Content), c.Expected);
+  EXPECT_EQ(LoadInPieces(c.Content, {1}), c.Expected) << "one byte at a time";
+  EXPECT_EQ(LoadInPieces(c.Content, {3, 1, 7}), c.Expected) << "uneven pieces";
 }
 
 using namespace std::string_literals;
-const ContentCase kContents[] = {
+const TContentCase kContents[] = {
     {"Empty", "", Values({})},
     {"NothingAfterLast", "1 2 3", Values({1, 2, 3})},
     {"LineBreakAfterLast", "1 2 3\r\n", Values({1, 2, 3})},
@@ -258,7 +234,7 @@ const ContentCase kContents[] = {
      Invalid()},
 };
 INSTANTIATE_TEST_SUITE_P(Contents, ContentTable, testing::ValuesIn(kContents),
-                         [](const auto& test) { return std::string(test.param.name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(LoadTest, EveryControlCharacterButTheEndMarkSeparates) {
   for (int c = 0; c <= 32; ++c) {
@@ -285,17 +261,16 @@ TEST_F(LoadTest, ExhaustedHeapAtEveryAllocation) {
   const std::string content = "1 -2 $3\r\n4";
   const std::vector<std::int32_t> all = {1, -2, 3, 4};
   {
-    CountdownResource counting(Arena(), 0);
-    SetNodeResource(&counting);
+    test::TTestHeap counting;
+    test::TNodeHeapScope scope(&counting);
     PNode head = nullptr;
     LoadFromBytes(head, content);
-    SetNodeResource(Arena());
-    ASSERT_EQ(counting.Allocations(), 5);  // the header and one node per number
+    ASSERT_EQ(counting.Attempts(), 5);  // the header and one node per number
   }
   for (int n = 1; n <= 5; ++n) {
     SCOPED_TRACE("failing allocation " + std::to_string(n));
-    CountdownResource failing(Arena(), n);
-    SetNodeResource(&failing);
+    test::TTestHeap failing(n);
+    test::TNodeHeapScope scope(&failing);
     PNode head = nullptr;
     bool raised = false;
     try {
@@ -305,9 +280,8 @@ TEST_F(LoadTest, ExhaustedHeapAtEveryAllocation) {
       EXPECT_NE(e.Address(), nullptr);
       EXPECT_STREQ(e.what(), "Out of memory");
     }
-    SetNodeResource(Arena());
     EXPECT_TRUE(raised);
-    EXPECT_EQ(failing.Allocations(), n);
+    EXPECT_EQ(failing.Attempts(), n);
     if (n == 1) {
       EXPECT_EQ(head, nullptr);
     } else {

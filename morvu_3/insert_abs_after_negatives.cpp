@@ -1,4 +1,4 @@
-#include "morvu_3/insert_abs.h"
+#include "morvu_3/insert_abs_after_negatives.h"
 
 #include <cstdint>
 
