@@ -1,6 +1,7 @@
 // The list operations and the loader in-process, over lists and bytes in memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -145,6 +146,33 @@ void BM_FormatElement(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
 }
 BENCHMARK(BM_FormatElement);
+
+// The values as morvu_3 prints them from the scaling benchmark's input: 1 to
+// 10 digits, equally often, half negative and each followed by its absolute
+// value, written one after another as into the held buffer. Signs and lengths
+// are as good as random here, which the one above does not show.
+void BM_FormatElementsInListOrder(benchmark::State& state) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> digits(1, 10);
+  std::vector<std::int32_t> values;
+  while (values.size() < (1 << 16)) {
+    std::int64_t low = 1;
+    for (int d = digits(random); d > 1; --d) low *= 10;
+    std::int64_t value = std::uniform_int_distribution<std::int64_t>(low, 10 * low - 1)(random);
+    value = std::min<std::int64_t>(value, 2147483647);
+    if (random() & 1) values.push_back(static_cast<std::int32_t>(-value));
+    values.push_back(static_cast<std::int32_t>(value));
+  }
+  std::vector<char> buffer(values.size() * morvu::kMaxElementChars);
+  for (auto _ : state) {
+    char* out = buffer.data();
+    for (std::int32_t v : values) out = morvu::FormatElement(out, v);
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_FormatElementsInListOrder);
 
 }  // namespace
 

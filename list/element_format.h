@@ -9,13 +9,23 @@
 #include <cstdint>
 #include <cstring>
 
+#include "list/byte_lanes.h"
+
 namespace morvu {
 
 inline constexpr std::size_t kMaxElementChars = 12;  // "-2147483648 "
 
 namespace element_format {
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+static_assert(std::endian::native == std::endian::little ||
+              std::endian::native == std::endian::big);
+
+// Stores the eight bytes of `word` at `out`, its lowest byte first, whatever
+// the machine's byte order: one store, after a byte swap on a big-endian one.
+inline void StoreLowByteFirst(char* out, std::uint64_t word) noexcept {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(out, &word, 8);
+}
 
 // The eight decimal digits of `x` (below 10^8), one per byte, the most
 // significant in the lowest byte: two four-digit halves, each split into
@@ -34,26 +44,27 @@ inline std::uint64_t EightDigits(std::uint32_t x) noexcept {
 // kMaxElementChars bytes from `out`.
 inline char* FormatElement(char* out, std::int32_t value) noexcept {
   using element_format::EightDigits;
-  using element_format::kEachByte;
-  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
-  if (value < 0) {
-    *out++ = '-';
-    magnitude = 0u - magnitude;
-  }
-  std::uint64_t digits;
+  using element_format::StoreLowByteFirst;
+  // The sign is written always and kept only for a negative value: in a list
+  // of mixed values the sign is as good as random, and a branch on it costs
+  // more than the store.
+  const std::uint32_t bits = static_cast<std::uint32_t>(value);
+  const std::uint32_t negative = bits >> 31;
+  *out = '-';
+  out += negative;
+  const std::uint32_t magnitude = negative != 0 ? 0u - bits : bits;
   if (magnitude < 100000000) {
-    digits = EightDigits(magnitude);
+    std::uint64_t digits = EightDigits(magnitude);
     // Leading zeros are the low zero bytes; zero itself keeps its last digit.
     int skip = digits == 0 ? 7 : std::countr_zero(digits) / 8;
     digits = (digits + '0' * kEachByte) >> (8 * skip);
-    std::memcpy(out, &digits, 8);
+    StoreLowByteFirst(out, digits);
     out += 8 - skip;
   } else {
     std::uint32_t head = magnitude / 100000000;  // 1 to 21
     if (head >= 10) *out++ = static_cast<char>('0' + head / 10);
     *out++ = static_cast<char>('0' + head % 10);
-    digits = EightDigits(magnitude % 100000000) + '0' * kEachByte;
-    std::memcpy(out, &digits, 8);
+    StoreLowByteFirst(out, EightDigits(magnitude % 100000000) + '0' * kEachByte);
     out += 8;
   }
   *out++ = ' ';

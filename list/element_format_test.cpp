@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -29,6 +30,15 @@ void ExpectFormats(std::int32_t value) {
       ASSERT_EQ(buffer[i], '#') << value << " at " << i;
     }
   }
+}
+
+// The digits are assembled in a word with the first character in its lowest
+// byte; a store in the machine's own order would print them backwards on a
+// big-endian machine.
+TEST(ElementFormat, WordIsStoredLowestByteFirst) {
+  char text[8];
+  element_format::StoreLowByteFirst(text, 0x3837363534333231u);
+  EXPECT_EQ(std::string(text, 8), "12345678");
 }
 
 TEST(ElementFormat, EveryLengthAndItsEdges) {

@@ -34,7 +34,10 @@ inline int LeadingDigits(const unsigned char* q) noexcept {
                             (((chunk + 0x06 * kEachByte) & 0xF0 * kEachByte) ^ 0x30 * kEachByte);
   const std::uint64_t nonzero =
       (((odd & 0x7F * kEachByte) + 0x7F * kEachByte) | odd) & 0x80 * kEachByte;
-  return nonzero == 0 ? 8 : std::countr_zero(nonzero) / 8;
+  // No branch on a word of eight digits, which is as good as random in a file
+  // of mixed lengths: with the flags moved to each lane's lowest bit, a stop
+  // bit just above the last lane's gives 8 when no flag is set.
+  return (std::countr_zero((nonzero >> 7) | (std::uint64_t{1} << 57)) + 7) / 8;
 }
 
 // The value of the `n` digits (1 to 8) at `q`; the bytes after them play no

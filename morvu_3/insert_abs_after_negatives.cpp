@@ -8,15 +8,16 @@ void InsertAbsAfterNegatives(PNode& Head) {
   if (Head == nullptr) return;
   PNode current = Head->Next;
   while (current != nullptr) {
+    // The link is read before the sign is tested, so the walk does not wait
+    // on a mispredicted sign: about half the values are negative, at random.
+    PNode following = current->Next;
     if (current->Value < 0) {
       PNode inserted = NewNode<TNode>();
       inserted->Value = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(current->Value));
-      inserted->Next = current->Next;
+      inserted->Next = following;
       current->Next = inserted;
-      current = inserted->Next;
-    } else {
-      current = current->Next;
     }
+    current = following;
   }
 }
 

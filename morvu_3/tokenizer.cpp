@@ -109,7 +109,8 @@ inline bool EndToken(const TToken& token, std::int32_t& number) {
     ++q;
   }
   if (q == digits || q == end || kClassOf[*q] != TClass::Separator) return false;
-  if (magnitude > (negative ? kMaxDecimalMagnitude : kMaxDecimalMagnitude - 1)) return false;
+  // The bound without a branch on the sign, which is as good as random.
+  if (magnitude > kMaxDecimalMagnitude - 1 + static_cast<std::uint64_t>(negative)) return false;
   tail = Append(tail, static_cast<std::int32_t>(
                           static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude)));
   p = q + 1;

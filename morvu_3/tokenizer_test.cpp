@@ -104,6 +104,8 @@ TEST_P(TokenTable, ReadsTheValueOrFails106) {
   EXPECT_EQ(Load(c.Token), expected);
   EXPECT_EQ(Load(" \r\n" + c.Token + "\r\n"), expected);
   EXPECT_EQ(Load(c.Token + "\x1a"), expected);
+  // With sixteen bytes behind it, a decimal token goes the word-at-a-time way.
+  EXPECT_EQ(Load(c.Token + std::string(16, ' ')), expected);
   for (std::size_t split = 1; split < c.Token.size(); ++split) {
     EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}), expected) << "split " << split;
   }

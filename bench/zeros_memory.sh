@@ -3,7 +3,7 @@
 # zeros, next to the same number written plainly and with 1 MB of zeros: the
 # tokenizer keeps no token text, so past the fixed block buffer the peak does
 # not move with the token's length.
-#   morvu_3/bench/zeros_memory.sh PROGRAM     (e.g. build/release/bin/morvu_3)
+#   bench/zeros_memory.sh PROGRAM     (e.g. build/release/bin/morvu_3)
 set -euo pipefail
 program=$(realpath "${1:?usage: zeros_memory.sh PROGRAM}")
 work=$(mktemp -d)
