@@ -4,8 +4,8 @@
 # Then every sh block of the README marked `<!-- checked -->` runs there as
 # written, in order, with a fresh HOME whose ~/.local/bin is on PATH: no
 # command of it fails (bash -e), and it prints no unresolved address (`??`).
-# The Prerequisites name every package .ci/run installs for the test command
-# and the package check, and none it does not install.
+# The Prerequisites name every package .ci/run installs, since the test command
+# needs each of them, and none it does not install.
 # Usage: check_readme.sh SOURCE_DIR PROGRAM...
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -24,9 +24,7 @@ readme_packages=$(sed -n '/^## Prerequisites/,/^## [^P]/p' "$source_dir/README.m
 ci_lines=$(sed -n '/^packages=(/,/^missing=()/p' "$source_dir/.ci/run" | sed '$d')
 ci_packages() { local -a packages=(); eval "$1"; printf '%s\n' "${packages[@]}"; }
 all=$(ci_packages "$ci_lines")
-wanted=$(ci_packages "$(grep -v '^packages+=' <<<"$ci_lines"
-                        grep '^packages+=.*# package check$' <<<"$ci_lines")")
-for package in $wanted; do
+for package in $all; do
   [[ " $readme_packages " == *" $package "* ]] ||
     fail "README.md's Prerequisites lack $package, which .ci/run installs"
 done

@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Runs the programs built for another machine, under its emulator, on the same
+# inputs and kinds of standard stream as the build machine's own programs, and
+# fails unless both write the same bytes and end with the same status. Failure
+# reports may differ only in their address, which must name the same function
+# in each program's own debug information.
+#
+# usage: compare.sh NATIVE_BIN_DIR TARGET_BIN_DIR EMULATOR [ARGS...]
+set -euo pipefail
+export LC_ALL=C
+
+native=$(cd "$1" && pwd)
+target=$(cd "$2" && pwd)
+shift 2
+emulator=("$@")
+here=$(cd "$(dirname "$0")" && pwd)
+examples=$here/../../examples
+
+work=$(mktemp -d)
+[[ -n ${MORVU_CROSS_KEEP:-} ]] && echo "keeping $work"
+trap '[[ -n ${MORVU_CROSS_KEEP:-} ]] || rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run BUILD DIR PROGRAM STDIN STDOUT: runs one program of one build in DIR,
+# leaving its status, output and error in DIR/status, DIR/out and DIR/err.
+# STDIN: a file, "closed", or "pipe:TEXT" (a pipe that carries TEXT and ends).
+# STDOUT: "file", "pipe" (a reader that copies to DIR/out), "closed", "full"
+# (/dev/full) or "gone" (a pipe whose reader has already closed it).
+run() {
+  local build=$1 dir=$2 program=$3 in=$4 out=$5
+  local -a command
+  if [[ $build == native ]]; then
+    command=("$native/$program")
+  else
+    command=("${emulator[@]}" "$target/$program")
+  fi
+  : > "$dir/out"
+  local status=0
+  (
+    cd "$dir"
+    case $in in
+      closed) exec 0<&- ;;
+      pipe:*) exec 0< <(printf '%s' "${in#pipe:}") ;;
+      *) exec 0< "$in" ;;
+    esac
+    case $out in
+      file) exec 1> "$dir/out" ;;
+      pipe) exec 1> >(cat > "$dir/out") ;;
+      closed) exec 1>&- ;;
+      full) exec 1> /dev/full ;;
+      gone)
+        rm -f "$dir/fifo"
+        mkfifo "$dir/fifo"
+        exec 3<> "$dir/fifo" 1> "$dir/fifo" 3<&-
+        ;;
+    esac
+    exec "${command[@]}" 2> "$dir/err"
+  ) || status=$?
+  # The copying reader of a pipe may still be writing.
+  wait
+  echo "$status" > "$dir/status"
+}
+
+# The first bytes of a file, readable whatever they are.
+excerpt() {
+  head -c 48 "$1" | od -An -c | tr -s ' \n' ' '
+}
+
+# The function, file and line an address resolves to, innermost first.
+resolve() {
+  addr2line -f -i -C -e "$1" "0x$2" | sed -n '1~2p'
+}
+
+# compare NAME PROGRAM INPUT_FILE STDIN STDOUT: runs both builds in a fresh
+# directory each (holding morvu_3_inp.txt when INPUT_FILE is not "-").
+compare() {
+  local name=$1 program=$2 input=$3 in=$4 out=$5 build
+  for build in native target; do
+    local dir=$work/$name.$build
+    mkdir -p "$dir"
+    if [[ $input != - ]]; then
+      ln -sfn "$input" "$dir/morvu_3_inp.txt"
+    fi
+    run "$build" "$dir" "$program" "$in" "$out"
+    # The address is the one thing that may differ; it is checked below.
+    sed -E 's/ at [0-9A-F]{8}\.\r$/ at ADDRESS.\r/' "$dir/err" > "$dir/report"
+  done
+  local a=$work/$name.native b=$work/$name.target file
+  for file in status out report; do
+    if ! cmp -s "$a/$file" "$b/$file"; then
+      fail "$name: $file differs, $(cmp "$a/$file" "$b/$file" 2>&1 | sed 's/.* differ: //')"
+      echo "  native: $(excerpt "$a/$file")" >&2
+      echo "  target: $(excerpt "$b/$file")" >&2
+      return
+    fi
+  done
+  local address_a address_b
+  address_a=$(sed -nE 's/.* at ([0-9A-F]{8})\.\r$/\1/p' "$a/err")
+  address_b=$(sed -nE 's/.* at ([0-9A-F]{8})\.\r$/\1/p' "$b/err")
+  if [[ -n $address_a || -n $address_b ]]; then
+    local where_a where_b
+    where_a=$(resolve "$native/$program" "$address_a")
+    where_b=$(resolve "$target/$program" "$address_b")
+    if [[ -z $where_b || $where_b == *"??"* || $where_a != "$where_b" ]]; then
+      fail "$name: address $address_b resolves to '$where_b', natively $address_a to '$where_a'"
+    fi
+  fi
+}
+
+# line_checks NAME PROGRAM KEEP: the two lines of morvu_9 or morvu_10 differ from
+# run to run, so each build's are checked on their own: 20 values in -50..50,
+# each followed by a blank, CR LF, and a second line that holds what KEEP keeps.
+line_checks() {
+  local name=$1 program=$2 keep=$3 build
+  for build in native target; do
+    local dir=$work/$name.$build
+    mkdir -p "$dir"
+    run "$build" "$dir" "$program" /dev/null file
+    if ! awk -v keep="$keep" -f "$here/lines.awk" "$dir/out" || [[ $(< "$dir/status") != 0 ]] ||
+       [[ -s $dir/err ]]; then
+      fail "$name ($build): $(od -An -c "$dir/out" | head -6 | tr -s ' ')"
+      return
+    fi
+  done
+}
+
+ex=$(cd "$examples" && pwd)/morvu_3_inp.txt
+
+# --- morvu_3 ---
+compare example-file morvu_3 "$ex" /dev/null file
+compare example-pipe morvu_3 "$ex" "pipe:a line"$'\n' pipe
+compare example-full morvu_3 "$ex" /dev/null full
+compare example-out-closed morvu_3 "$ex" /dev/null closed
+compare example-reader-gone morvu_3 "$ex" /dev/null gone
+compare example-in-closed morvu_3 "$ex" closed file
+
+# Large enough to cross the loader's and the output's blocks many times.
+awk -v count=300000 -v seed=20261220 -f "$here/tokens.awk" | tr '\200-\240' '\000-\040' \
+  > "$work/many.txt"
+cp "$work/many.txt" "$work/many-end.txt"
+printf '\032 -- not read 12x' >> "$work/many-end.txt"
+compare many-file morvu_3 "$work/many.txt" /dev/null file
+compare many-pipe morvu_3 "$work/many.txt" "pipe:" pipe
+compare many-end-mark morvu_3 "$work/many-end.txt" /dev/null file
+
+# Every kind of token that is no number, alone after valid ones and at the end
+# of the large file.
+bad_tokens=(
+  '-' '+' '$' 'x' 'X' '0x' '0X' '-$' '+-5' '--5' '1.5' '1,5' '12a' 'a' '1e5' '$G' '0xfg'
+  '2147483648' '-2147483649' '99999999999' '$100000000' '0x0001FFFFFFFF' '$-1' '0x+1'
+  '\177' '\200' '5\377' '\357\273\2771'
+  '000000000000000000000000000000000000000000000000000000000000000000000000q'
+)
+for i in "${!bad_tokens[@]}"; do
+  printf "12 -7 ${bad_tokens[$i]} 3\n" > "$work/bad$i.txt"
+  compare "bad-token-$i" morvu_3 "$work/bad$i.txt" /dev/null file
+done
+cp "$work/many.txt" "$work/many-bad.txt"
+printf ' 1 -$123456789 2' >> "$work/many-bad.txt"
+compare many-then-bad morvu_3 "$work/many-bad.txt" /dev/null file
+
+mkdir "$work/directory"
+ln -sfn "$work/loop" "$work/loop"
+compare input-missing morvu_3 "$work/no-such-file" /dev/null file
+compare input-directory morvu_3 "$work/directory" /dev/null file
+compare input-loop morvu_3 "$work/loop" /dev/null file
+compare input-through-file morvu_3 "$ex/x" /dev/null file
+
+# --- morvu_9 and morvu_10 ---
+line_checks morvu_9-lines morvu_9 within20
+line_checks morvu_10-lines morvu_10 all-but-last-negative
+for program in morvu_9 morvu_10; do
+  compare "$program-full" "$program" - /dev/null full
+  compare "$program-out-closed" "$program" - /dev/null closed
+  compare "$program-reader-gone" "$program" - /dev/null gone
+  # Only what follows is the same in both: a failure before anything random.
+  compare "$program-in-closed-full" "$program" - closed full
+done
+
+# --- morvu_7 and morvu_5 ---
+compare morvu_7-line morvu_7 - "pipe:a line"$'\n'"the next" file
+compare morvu_7-end morvu_7 - /dev/null file
+compare morvu_7-in-closed morvu_7 - closed file
+compare morvu_7-in-directory morvu_7 - "$work/directory" file
+compare morvu_7-out-closed morvu_7 - /dev/null closed
+for out in file pipe full closed gone; do
+  compare "morvu_5-$out" morvu_5 - /dev/null "$out"
+done
+compare morvu_5-in-closed morvu_5 - closed file
+
+if ((failures > 0)); then
+  echo "$target: the programs differ from $native" >&2
+  exit 1
+fi
+echo "$target: the programs write what $native writes"
