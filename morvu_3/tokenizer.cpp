@@ -105,16 +105,15 @@ inline bool EndToken(const TToken& token, std::int32_t& number) {
     if (n == 0) return false;
     magnitude = DigitsValue(q, n);
     q += n;
-    // Eight digits or fewer are always in range.
-    if (n == 8) {
-      for (int i = 0; i < 2; ++i) {
-        const unsigned digit = static_cast<unsigned>(*q) - '0';
-        if (digit > 9) break;
-        magnitude = magnitude * 10 + digit;
-        ++q;
-      }
-      if (magnitude > bound) return false;
+    // Up to two more digits after a full word. Not guarded by a test for a
+    // full word, which is as good as random: the first byte looked at stops it.
+    for (int i = 0; i < 2; ++i) {
+      const unsigned digit = static_cast<unsigned>(*q) - '0';
+      if (digit > 9) break;
+      magnitude = magnitude * 10 + digit;
+      ++q;
     }
+    if (magnitude > bound) return false;
   } else {
     while (q != end && q - digits < 10) {
       const unsigned digit = static_cast<unsigned>(*q) - '0';
