@@ -1,5 +1,6 @@
-// A memory resource for list nodes: blocks of up to 16 bytes are carved from
-// large slabs with no per-block header and recycled through a free list.
+// A memory resource for list nodes: blocks of two words (16 bytes on 64-bit
+// machines, 8 on 32-bit ones) are carved from large slabs with no per-block
+// header and recycled through a free list.
 #pragma once
 
 #include <sanitizer/asan_interface.h>
@@ -11,7 +12,8 @@ namespace morvu {
 
 class TNodeArena final : public std::pmr::memory_resource {
  public:
-  static constexpr std::size_t kBlockSize = 16;
+  // A node is a value and a link, which pads to two words on every machine.
+  static constexpr std::size_t kBlockSize = 2 * sizeof(void*);
   static constexpr std::size_t kSlabSize = std::size_t{1} << 20;
 
   explicit TNodeArena(

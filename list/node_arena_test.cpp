@@ -13,7 +13,9 @@ namespace {
 
 using test::TTestHeap;
 
-constexpr std::size_t kBlocksPerSlab = TNodeArena::kSlabSize / TNodeArena::kBlockSize - 1;
+constexpr std::size_t kBlock = TNodeArena::kBlockSize;
+constexpr std::size_t kAlign = alignof(void*);
+constexpr std::size_t kBlocksPerSlab = TNodeArena::kSlabSize / kBlock - 1;
 
 TEST(TNodeArena, HandsOutDistinctAlignedBlocksFromFewSlabs) {
   TTestHeap upstream;
@@ -21,8 +23,8 @@ TEST(TNodeArena, HandsOutDistinctAlignedBlocksFromFewSlabs) {
     TNodeArena arena(&upstream);
     std::set<void*> seen;
     for (std::size_t i = 0; i < kBlocksPerSlab + 1; ++i) {
-      void* block = arena.allocate(16, 8);
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 16, 0u);
+      void* block = arena.allocate(kBlock, kAlign);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kBlock, 0u);
       EXPECT_TRUE(seen.insert(block).second);
     }
     EXPECT_EQ(upstream.Attempts(), 2);  // one slab filled, the next begun
@@ -33,39 +35,39 @@ TEST(TNodeArena, HandsOutDistinctAlignedBlocksFromFewSlabs) {
 TEST(TNodeArena, ReusesReleasedBlocksBeforeNewOnes) {
   TTestHeap upstream(2);  // one slab only
   TNodeArena arena(&upstream);
-  void* a = arena.allocate(16, 8);
-  void* b = arena.allocate(16, 8);
-  arena.deallocate(a, 16, 8);
-  arena.deallocate(b, 16, 8);
-  EXPECT_EQ(arena.allocate(16, 8), b);
-  EXPECT_EQ(arena.allocate(16, 8), a);
+  void* a = arena.allocate(kBlock, kAlign);
+  void* b = arena.allocate(kBlock, kAlign);
+  arena.deallocate(a, kBlock, kAlign);
+  arena.deallocate(b, kBlock, kAlign);
+  EXPECT_EQ(arena.allocate(kBlock, kAlign), b);
+  EXPECT_EQ(arena.allocate(kBlock, kAlign), a);
 }
 
 TEST(TNodeArena, ExhaustedUpstreamThrowsAndLeavesTheArenaUsable) {
   TTestHeap upstream(2);  // one slab only
   TNodeArena arena(&upstream);
   std::vector<void*> blocks;
-  for (std::size_t i = 0; i < kBlocksPerSlab; ++i) blocks.push_back(arena.allocate(16, 8));
-  EXPECT_THROW(static_cast<void>(arena.allocate(16, 8)), std::bad_alloc);
-  arena.deallocate(blocks.back(), 16, 8);
-  EXPECT_EQ(arena.allocate(16, 8), blocks.back());
+  for (std::size_t i = 0; i < kBlocksPerSlab; ++i) blocks.push_back(arena.allocate(kBlock, kAlign));
+  EXPECT_THROW(static_cast<void>(arena.allocate(kBlock, kAlign)), std::bad_alloc);
+  arena.deallocate(blocks.back(), kBlock, kAlign);
+  EXPECT_EQ(arena.allocate(kBlock, kAlign), blocks.back());
 }
 
 TEST(TNodeArena, PassesOtherSizesToTheUpstream) {
   TTestHeap upstream;
   TNodeArena arena(&upstream);
-  void* big = arena.allocate(64, 8);
+  void* big = arena.allocate(4 * kBlock, kAlign);
   EXPECT_EQ(upstream.Attempts(), 1);
-  arena.deallocate(big, 64, 8);
+  arena.deallocate(big, 4 * kBlock, kAlign);
   EXPECT_EQ(upstream.Released().size(), 1u);
 }
 
 #if defined(MORVU_SANITIZED)
 TEST(NodeArenaDeathTest, UseAfterReleaseIsCaught) {
   TNodeArena arena;
-  auto* block = static_cast<volatile std::int32_t*>(arena.allocate(16, 8));
-  arena.deallocate(const_cast<std::int32_t*>(block), 16, 8);
-  EXPECT_DEATH(block[2] = 1, "use-after-poison");
+  auto* block = static_cast<volatile std::int32_t*>(arena.allocate(kBlock, kAlign));
+  arena.deallocate(const_cast<std::int32_t*>(block), kBlock, kAlign);
+  EXPECT_DEATH(block[1] = 1, "use-after-poison");
 }
 #endif
 
