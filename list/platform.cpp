@@ -18,9 +18,11 @@ namespace morvu {
 namespace {
 
 constexpr int kStreamCount = 3;
+// Each stream's own handle, in the order of TStream.
+constexpr int kOwnHandles[kStreamCount] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
 
 struct TStreams {
-  int Handles[kStreamCount] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  int Handles[kStreamCount] = {kOwnHandles[0], kOwnHandles[1], kOwnHandles[2]};
   bool ClosedAtStart[kStreamCount] = {};
 };
 
@@ -88,9 +90,9 @@ void StartPlatform(const char* name) noexcept {
   program_name = name;
   // A vanished reader then shows as EPIPE at the write, not as a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  for (int fd = 0; fd < kStreamCount; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      streams.ClosedAtStart[fd] = true;
+  for (int index = 0; index < kStreamCount; ++index) {
+    if (fcntl(kOwnHandles[index], F_GETFD) == -1 && errno == EBADF) {
+      streams.ClosedAtStart[index] = true;
       // Fills the number (open takes the lowest free one) so that no file the
       // program opens can pose as a standard stream. Unchecked: should it fail,
       // the flag above still makes the stream count as closed, and there is no
@@ -206,9 +208,8 @@ std::size_t OffsetFromLoadAddress(const void* address) noexcept {
 }
 
 void RedirectStream(TStream stream, TFile file) noexcept {
-  static constexpr int kOwn[kStreamCount] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
   int index = Index(stream);
-  streams.Handles[index] = file.Handle >= 0 ? HandleOf(file) : kOwn[index];
+  streams.Handles[index] = file.Handle >= 0 ? HandleOf(file) : kOwnHandles[index];
   streams.ClosedAtStart[index] = false;
 }
 
