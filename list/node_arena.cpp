@@ -11,7 +11,7 @@ bool Fits(std::size_t size, std::size_t align) {
 TNodeArena::~TNodeArena() {
   while (Slabs != nullptr) {
     void* slab = Slabs;
-    ASAN_UNPOISON_MEMORY_REGION(slab, kSlabSize);
+    MORVU_UNPOISON(slab, kSlabSize);
     Slabs = *static_cast<void**>(slab);
     Upstream->deallocate(slab, kSlabSize, kBlockSize);
   }
@@ -27,7 +27,7 @@ void* TNodeArena::do_allocate(std::size_t size, std::size_t align) {
   NextBlock = slab + kBlockSize;
   SlabEnd = slab + kSlabSize;
   // Blocks not yet handed out are off limits, so a stray access is caught.
-  ASAN_POISON_MEMORY_REGION(NextBlock, kSlabSize - kBlockSize);
+  MORVU_POISON(NextBlock, kSlabSize - kBlockSize);
   return TryTake();
 }
 

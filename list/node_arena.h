@@ -3,10 +3,26 @@
 // header and recycled through a free list.
 #pragma once
 
-#include <sanitizer/asan_interface.h>
-
 #include <cstddef>
 #include <memory_resource>
+
+// The sanitizer's header exists only where its runtime does; without it the
+// poisoning is nothing.
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVU_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVU_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef MORVU_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#define MORVU_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define MORVU_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define MORVU_POISON(block, size) static_cast<void>(0)
+#define MORVU_UNPOISON(block, size) static_cast<void>(0)
+#endif
 
 namespace morvu {
 
@@ -27,14 +43,14 @@ class TNodeArena final : public std::pmr::memory_resource {
   // Null when a new slab is needed; allocate() takes it from the upstream.
   void* TryTake() noexcept {
     if (void* block = FreeBlocks) {
-      ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
+      MORVU_UNPOISON(block, kBlockSize);
       FreeBlocks = *static_cast<void**>(block);
       return block;
     }
     if (NextBlock == SlabEnd) return nullptr;
     void* block = NextBlock;
     NextBlock += kBlockSize;
-    ASAN_UNPOISON_MEMORY_REGION(block, kBlockSize);
+    MORVU_UNPOISON(block, kBlockSize);
     return block;
   }
 
@@ -42,7 +58,7 @@ class TNodeArena final : public std::pmr::memory_resource {
     *static_cast<void**>(block) = FreeBlocks;
     FreeBlocks = block;
     // A released node is poisoned until it is handed out again: use after release is caught.
-    ASAN_POISON_MEMORY_REGION(block, kBlockSize);
+    MORVU_POISON(block, kBlockSize);
   }
 
  private:
