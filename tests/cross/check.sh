@@ -1,38 +1,42 @@
 #!/usr/bin/env bash
-# The cross-architecture check: for each architecture named (s390x, aarch64,
-# i686, armhf, or all), builds the programs and the unit tests with Debian's
-# cross compiler, runs the unit tests under qemu-user, runs the build
-# machine's process tests against the cross-built programs under qemu-user,
-# and compares the programs' bytes with the build machine's own.
+# The cross-architecture check: for each architecture named (or all), builds
+# the programs and the unit tests with Debian's cross compiler, runs the unit
+# tests under qemu-user, runs the build machine's process tests against the
+# cross-built programs under qemu-user, and compares the programs' bytes with
+# the build machine's own.
 #
-# usage: tests/cross/check.sh ARCHITECTURE...
+# usage: tests/cross/check.sh ARCHITECTURE...|all
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-if (($# == 0)); then
-  echo "usage: $0 s390x|aarch64|i686|armhf|all..." >&2
+# Every architecture the check knows, in the order "all" takes them. Each has
+# the configure, build, test and workflow presets cross-ARCHITECTURE, whose
+# toolchain file names the emulator.
+known=(s390x aarch64 i686 armhf armel ppc64el mips64el riscv64)
+
+usage() {
+  echo "usage: $0 ARCHITECTURE...|all, the architectures being: ${known[*]}" >&2
   exit 2
-fi
+}
+(($# > 0)) || usage
 architectures=()
 for arch in "$@"; do
   if [[ $arch == all ]]; then
-    architectures+=(s390x aarch64 i686 armhf)
-  else
+    architectures+=("${known[@]}")
+  elif [[ " ${known[*]} " == *" $arch "* ]]; then
     architectures+=("$arch")
+  else
+    echo "unknown architecture $arch" >&2
+    usage
   fi
 done
 
+# The qemu-user program of a configured cross build tree, as its toolchain
+# file sets it.
 emulator_of() {
-  case $1 in
-    s390x) echo qemu-s390x ;;
-    aarch64) echo qemu-aarch64 ;;
-    i686) echo qemu-i386 ;;
-    armhf) echo qemu-arm ;;
-    *)
-      echo "unknown architecture $1 (s390x, aarch64, i686, armhf)" >&2
-      exit 2
-      ;;
-  esac
+  local toolchain
+  toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$1/CMakeCache.txt")
+  sed -n 's/^set(MORVU_QEMU \([^ )]*\))$/\1/p' "$toolchain"
 }
 
 # The build machine's programs and process tests are the yardstick; after the
@@ -44,12 +48,12 @@ cmake --build --preset check-release
 
 failed=()
 for arch in "${architectures[@]}"; do
-  emulator=$(emulator_of "$arch")
   target=build/cross-$arch
   started=$SECONDS
   passed=true
   echo "== $arch: build"
-  if cmake --preset "cross-$arch" && cmake --build --preset "cross-$arch"; then
+  if cmake --preset "cross-$arch" && cmake --build --preset "cross-$arch" &&
+    emulator=$(emulator_of "$target") && [[ -n $emulator ]]; then
     echo "== $arch: unit tests under $emulator"
     ctest --preset "cross-$arch" || passed=false
     echo "== $arch: process tests against $target/bin under $emulator"
