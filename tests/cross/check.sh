@@ -34,9 +34,14 @@ done
 # The qemu-user program of a configured cross build tree, as its toolchain
 # file sets it.
 emulator_of() {
-  local toolchain
+  local toolchain emulator
   toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$1/CMakeCache.txt")
-  sed -n 's/^set(MORVU_QEMU \([^ )]*\))$/\1/p' "$toolchain"
+  emulator=$(sed -n 's/^set(MORVU_QEMU \([^ )]*\))$/\1/p' "$toolchain")
+  if [[ -z $emulator ]]; then
+    echo "$1: its toolchain file ${toolchain:-(none)} names no MORVU_QEMU" >&2
+    return 1
+  fi
+  echo "$emulator"
 }
 
 # The build machine's programs and process tests are the yardstick; after the
@@ -53,7 +58,7 @@ for arch in "${architectures[@]}"; do
   passed=true
   echo "== $arch: build"
   if cmake --preset "cross-$arch" && cmake --build --preset "cross-$arch" &&
-    emulator=$(emulator_of "$target") && [[ -n $emulator ]]; then
+    emulator=$(emulator_of "$target"); then
     echo "== $arch: unit tests under $emulator"
     ctest --preset "cross-$arch" || passed=false
     echo "== $arch: process tests against $target/bin under $emulator"
