@@ -46,6 +46,8 @@ int Open() noexcept {
   return kCodeOutputNotOpen;
 }
 
+// The buffer is emptied before the write: when the write fails, the failure
+// report's delivery of held output does not write the same bytes again.
 int Flush() noexcept {
   auto n = static_cast<std::size_t>(HeldRoom.Next - out.Buffer);
   HeldRoom.Next = out.Buffer;

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "list/list_core.h"
+#include "list/failure.h"
+#include "list/std_output.h"
 #include "tests/process.h"
 #include "tests/support/standard_streams.h"
 

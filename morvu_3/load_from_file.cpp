@@ -1,10 +1,11 @@
 #include "morvu_3/load_from_file.h"
 
 #include <cstddef>
+#include <string_view>
 
 #include "list/failure.h"
 #include "list/platform.h"
-#include "morvu_3/tokenizer.h"
+#include "morvu_3/loader.h"
 
 namespace morvu::i32 {
 
@@ -35,18 +36,13 @@ alignas(64) char block[256 * 1024];
 
 }  // namespace
 
-void LoadFromFile(PNode& Head) {
+void LoadFromFile(PNode& Header) {
   TFile file = OpenInput();
   TLoader loader;
-  StartLoad(loader, Head);
-  for (;;) {
-    std::size_t n = ReadInput(file, block, sizeof block);
-    if (n == 0) {
-      FinishLoad(loader);
-      break;
-    }
-    if (!FeedLoad(loader, block, n)) break;
-  }
+  StartLoad(loader, Header);
+  // A read of no bytes is the end of the file, and the last block fed.
+  bool more = true;
+  while (more) more = FeedLoad(loader, {block, ReadInput(file, block, sizeof block)});
   CloseInput(file);
 }
 

@@ -1,4 +1,4 @@
-#include "morvu_3/tokenizer.h"
+#include "morvu_3/loader.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +49,7 @@ TLoaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pie
   PNode head = nullptr;
   TLoaded loaded;
   try {
-    TLoader loader;
-    StartLoad(loader, head);
-    std::size_t i = 0;
-    bool more = true;
-    while (more && !bytes.empty()) {
-      std::size_t n = std::min(bytes.size(), pieces[i++ % pieces.size()]);
-      more = FeedLoad(loader, bytes.data(), n);
-      bytes.remove_prefix(n);
-    }
-    if (more) FinishLoad(loader);
+    LoadFromBytes(head, bytes, pieces);
   } catch (const EInOutError& e) {
     loaded.Code = e.Code();
   }
@@ -251,9 +242,9 @@ TEST_F(LoadTest, OneHundredMegabytesOfZerosThenSevenIsOneNumber) {
   PNode head = nullptr;
   TLoader loader;
   StartLoad(loader, head);
-  for (int i = 0; i < 400; ++i) ASSERT_TRUE(FeedLoad(loader, zeros.data(), zeros.size()));
-  ASSERT_TRUE(FeedLoad(loader, "7", 1));
-  FinishLoad(loader);
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(FeedLoad(loader, zeros));
+  ASSERT_TRUE(FeedLoad(loader, "7"));
+  EXPECT_FALSE(FeedLoad(loader, {}));
   EXPECT_EQ(ValuesOf(head), std::vector<std::int32_t>{7});
 }
 

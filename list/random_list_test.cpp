@@ -1,10 +1,9 @@
 // The random list and its printer.
-#include "list/list_core.h"
+#include "list/random_list.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <ostream>
 #include <set>
@@ -111,29 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Allocations, FillRandomOutOfMemory, testing::Values(1, 
                          [](const testing::TestParamInfo<int>& case_info) {
                            return "Allocation" + std::to_string(case_info.param);
                          });
-
-TEST(ElementFormat, DecimalThenOneBlank) {
-  struct TCase {
-    std::int32_t Value;
-    const char* Text;
-  };
-  const TCase cases[] = {
-      {-50, "-50 "},
-      {-5, "-5 "},
-      {0, "0 "},
-      {7, "7 "},
-      {50, "50 "},
-      {127, "127 "},
-      {-128, "-128 "},
-      {INT32_MAX, "2147483647 "},
-      {INT32_MIN, "-2147483648 "},
-  };
-  for (const TCase& c : cases) {
-    char text[kMaxElementChars];
-    char* end = FormatElement(text, c.Value);
-    EXPECT_EQ(std::string(text, end), c.Text);
-  }
-}
 
 // Runs `print` with standard output on a fresh file and returns what the file holds.
 template <class TPrint>
