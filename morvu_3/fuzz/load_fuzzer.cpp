@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "list/error_table.h"
+#include "list/failure.h"
+#include "list/node_heap.h"
 #include "morvu_3/loader.h"
 
 namespace {
