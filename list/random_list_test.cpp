@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/standard_streams.h"
 #include "tests/support/test_names.h"
@@ -90,19 +90,9 @@ TEST_F(FillRandomTest, DrawsEveryValueUniformly) {
 class FillRandomOutOfMemory : public testing::TestWithParam<int> {};
 
 TEST_P(FillRandomOutOfMemory, RaisesAtTheFailingNode) {
-  const int fail_at = GetParam();
-  test::TTestHeap failing(fail_at);
-  test::TNodeHeapScope scope(&failing);
   PNode Head = nullptr;
-  try {
-    FillRandom(Head);
-    ADD_FAILURE() << "no failure raised";
-  } catch (const EOutOfMemory& failure) {
-    EXPECT_STREQ(failure.ClassName(), "EOutOfMemory");
-    EXPECT_STREQ(failure.what(), "Out of memory");
-    EXPECT_NE(failure.Address(), nullptr);
-  }
-  EXPECT_EQ(failing.Attempts(), fail_at);
+  EXPECT_TRUE(test::FailsAtAllocation(
+      GetParam(), [&] { FillRandom(Head); }, [] {}));
 }
 
 // The header, the first element, one in the middle and the last.
@@ -114,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(Allocations, FillRandomOutOfMemory, testing::Values(1, 
 // Runs `print` with standard output on a fresh file and returns what the file holds.
 template <class TPrint>
 std::string CaptureOutput(TPrint print) {
-  test::TempDir dir;
-  test::UniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  test::TTempDir dir;
+  test::TUniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
   {
     test::TStandardOutputTo redirect(file.Get());
     print();

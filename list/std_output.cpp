@@ -81,11 +81,11 @@ bool Holding() noexcept {
 }  // namespace
 
 void WriteOut(std::string_view text) {
-  if (int code = Put(text.data(), text.size())) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(Put(text.data(), text.size()), MORVU_CALLER_ADDRESS());
 }
 
 void WriteLineBreak() {
-  if (int code = Put("\r\n", 2)) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(Put("\r\n", 2), MORVU_CALLER_ADDRESS());
 }
 
 void CloseStandardOutput() {
@@ -95,7 +95,7 @@ void CloseStandardOutput() {
   HeldRoom = {};
   // A file system may report a lost write only at close.
   if (code == 0) code = CloseStream(TStream::Output);
-  if (code != 0) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(code, MORVU_CALLER_ADDRESS());
 }
 
 void DeliverHeldOutputQuietly() noexcept {

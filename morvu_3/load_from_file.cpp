@@ -11,24 +11,23 @@ namespace morvu::i32 {
 
 namespace {
 
-// Each of these stands for one checked statement on the file.
+// Each of these is one checked statement on the file (the checked-statement
+// rule in list/failure.h).
 
 [[gnu::noinline]] TFile OpenInput() {
   TFile file;
-  if (int code = OpenFileForReading(kInputFileName, file)) {
-    RaiseInOutError(code, MORVU_CALLER_ADDRESS());
-  }
+  CheckInOut(OpenFileForReading(kInputFileName, file), MORVU_CALLER_ADDRESS());
   return file;
 }
 
 [[gnu::noinline]] std::size_t ReadInput(TFile file, char* block, std::size_t size) {
   std::size_t n = 0;
-  if (int code = ReadFile(file, block, size, n)) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(ReadFile(file, block, size, n), MORVU_CALLER_ADDRESS());
   return n;
 }
 
 [[gnu::noinline]] void CloseInput(TFile file) {
-  if (int code = CloseFile(file)) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(CloseFile(file), MORVU_CALLER_ADDRESS());
 }
 
 // Static, so the load's memory is fixed before it starts.

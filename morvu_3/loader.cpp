@@ -218,7 +218,7 @@ bool FeedLoad(TLoader& loader, std::string_view block) {
       if (valid) loader.Tail = Append(tail, number);
     }
     loader.Token.State = TTokenState::Ended;
-    if (!valid) RaiseInOutError(kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
+    CheckInOut(valid ? 0 : kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
     return false;
   }
 
@@ -232,7 +232,7 @@ bool FeedLoad(TLoader& loader, std::string_view block) {
 
   loader.Tail = tail;
   loader.Token = token;
-  if (!valid) RaiseInOutError(kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
+  CheckInOut(valid ? 0 : kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
   return token.State != TTokenState::Ended;
 }
 

@@ -253,35 +253,18 @@ TEST_F(LoadTest, OneHundredMegabytesOfZerosThenSevenIsOneNumber) {
 TEST_F(LoadTest, ExhaustedHeapAtEveryAllocation) {
   const std::string content = "1 -2 $3\r\n4";
   const std::vector<std::int32_t> all = {1, -2, 3, 4};
-  {
-    test::TTestHeap counting;
-    test::TNodeHeapScope scope(&counting);
-    PNode head = nullptr;
-    LoadFromBytes(head, content);
-    ASSERT_EQ(counting.Attempts(), 5);  // the header and one node per number
-  }
-  for (int n = 1; n <= 5; ++n) {
-    SCOPED_TRACE("failing allocation " + std::to_string(n));
-    test::TTestHeap failing(n);
-    test::TNodeHeapScope scope(&failing);
-    PNode head = nullptr;
-    bool raised = false;
-    try {
-      LoadFromBytes(head, content);
-    } catch (const EOutOfMemory& e) {
-      raised = true;
-      EXPECT_NE(e.Address(), nullptr);
-      EXPECT_STREQ(e.what(), "Out of memory");
-    }
-    EXPECT_TRUE(raised);
-    EXPECT_EQ(failing.Attempts(), n);
-    if (n == 1) {
-      EXPECT_EQ(head, nullptr);
-    } else {
-      ASSERT_NE(head, nullptr);
-      EXPECT_EQ(ValuesOf(head), std::vector<std::int32_t>(all.begin(), all.begin() + (n - 2)));
-    }
-  }
+  PNode head = nullptr;
+  const int allocations = test::FailsAtEveryAllocation(
+      [&] { head = nullptr; }, [&] { LoadFromBytes(head, content); },
+      [&](int n) {
+        if (n == 1) {
+          EXPECT_EQ(head, nullptr);
+        } else {
+          ASSERT_NE(head, nullptr);
+          EXPECT_EQ(ValuesOf(head), std::vector<std::int32_t>(all.begin(), all.begin() + (n - 2)));
+        }
+      });
+  EXPECT_EQ(allocations, 5);  // the header and one node per number
 }
 
 // Any list of values, written as random valid tokens with random separators,

@@ -100,7 +100,7 @@ std::string ProgramName(const ::testing::TestParamInfo<const Program*>& info) {
 // `out` is what a normal run of `program` writes, by the output checker every
 // harness calls; with the input file above, exactly its output.
 ::testing::AssertionResult IsOutput(const Program& program, const std::string& out) {
-  TempDir dir;
+  TTempDir dir;
   WriteFile(dir.File("out"), out);
   std::string command = std::string(MORVU_PYTHON) + " '" + MORVU_OUTPUT_CHECKER + "' '" +
                         MORVU_PROGRAM_TABLE + "' " + program.name + " '" + dir.File("out") + "'";
@@ -144,7 +144,7 @@ class Conventions : public ::testing::TestWithParam<const Program*> {
     return IsFailureReport(err, "EInOutError", P().name, message);
   }
 
-  TempDir work_;
+  TTempDir work_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, Conventions, ::testing::ValuesIn(Listed()), ProgramName);
@@ -361,7 +361,7 @@ TEST_P(Conventions, ReaderGoneWhileWaiting) {
 }
 
 TEST_P(Conventions, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
-  TempDir dir;
+  TTempDir dir;
   std::string alias = dir.File("alias.run");
   ASSERT_EQ(symlink(Path().c_str(), alias.c_str()), 0);
   Launch launch = Of(P().waits ? Stream::Closed() : Stream::InputPipe(),
@@ -474,7 +474,7 @@ TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAFile) {
   off_t offset = 0;
   for (const Program* program : programs) {
     SCOPED_TRACE(program->name);
-    TempDir work;
+    TTempDir work;
     if (program->reads_file) WriteFile(work.File("morvu_3_inp.txt"), kInputFile);
     Outcome run = RunToEnd({std::string(program->name),
                             work.Path(),
@@ -491,26 +491,26 @@ TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAFile) {
 
 TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAPipe) {
   std::vector<const Program*> programs = Listed();
-  PipeEnds in = MakePipe();
+  TPipeEnds in = MakePipe();
   std::string lines = OneLineEach(programs);
-  ASSERT_EQ(write(in.write.Get(), lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ASSERT_EQ(write(in.Write.Get(), lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   for (const Program* program : programs) {
     SCOPED_TRACE(program->name);
-    TempDir work;
+    TTempDir work;
     if (program->reads_file) WriteFile(work.File("morvu_3_inp.txt"), kInputFile);
     // The writer stays open: a program that took more than its line would
     // leave a later one waiting for ever.
     Outcome run = RunToEnd({std::string(program->name),
                             work.Path(),
-                            Stream::Use(in.read.Get()),
+                            Stream::Use(in.Read.Get()),
                             Stream::OutputFile(),
                             Stream::OutputFile(),
                             {}});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(IsOutput(*program, run.out));
   }
-  ASSERT_EQ(write(in.write.Get(), "rest\n", 5), 5);
-  EXPECT_EQ(ReadAvailable(in.read.Get(), 0), "rest\n");
+  ASSERT_EQ(write(in.Write.Get(), "rest\n", 5), 5);
+  EXPECT_EQ(ReadAvailable(in.Read.Get(), 0), "rest\n");
 }
 
 }  // namespace
