@@ -34,6 +34,21 @@ for package in $readme_packages; do
   grep -qx -- "$package" <<<"$all" || fail "README.md names $package, which .ci/run does not install"
 done
 
+# The README's table of the programs says of each what the build's table says:
+# whether it reads the input file and whether it waits.
+for program in "${programs[@]}"; do
+  row=$(sed -n '/^## The programs/,/^## [^T]/p' "$source_dir/README.md" | grep -F "| \`$program\` |") ||
+    fail "README.md's table of the programs has no row for $program"
+  IFS='|' read -r _ _ reads _ then _ <<<"$row"
+  says_reads=no-file says_waits=exits
+  [[ $reads != " nothing " ]] && says_reads=reads-file
+  [[ $then == *"waits for a line"* ]] && says_waits=waits
+  [[ $says_reads == $(table_field "$table" "$program" input) ]] ||
+    fail "README.md says $program reads$reads; the build's table says otherwise"
+  [[ $says_waits == $(table_field "$table" "$program" waits) ]] ||
+    fail "README.md says $program then$then; the build's table says otherwise"
+done
+
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 copy=$work/morvu
