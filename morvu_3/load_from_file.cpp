@@ -11,6 +11,9 @@ namespace morvu::i32 {
 
 namespace {
 
+// Static, so the load's memory is fixed before it starts.
+alignas(64) char block[256 * 1024];
+
 // Each of these is one checked statement on the file (the checked-statement
 // rule in list/failure.h).
 
@@ -20,18 +23,17 @@ namespace {
   return file;
 }
 
-[[gnu::noinline]] std::size_t ReadInput(TFile file, char* block, std::size_t size) {
+// The next block of the file, empty at its end. Returned whole, so the code
+// just after the call, where a failed read is reported, is the caller's own.
+[[gnu::noinline]] std::string_view ReadInput(TFile file) {
   std::size_t n = 0;
-  CheckInOut(ReadFile(file, block, size, n), MORVU_CALLER_ADDRESS());
-  return n;
+  CheckInOut(ReadFile(file, block, sizeof block, n), MORVU_CALLER_ADDRESS());
+  return {block, n};
 }
 
 [[gnu::noinline]] void CloseInput(TFile file) {
   CheckInOut(CloseFile(file), MORVU_CALLER_ADDRESS());
 }
-
-// Static, so the load's memory is fixed before it starts.
-alignas(64) char block[256 * 1024];
 
 }  // namespace
 
@@ -39,9 +41,9 @@ void LoadFromFile(PNode& Header) {
   TFile file = OpenInput();
   TLoader loader;
   StartLoad(loader, Header);
-  // A read of no bytes is the end of the file, and the last block fed.
+  // The empty block at the end of the file is the last one fed.
   bool more = true;
-  while (more) more = FeedLoad(loader, {block, ReadInput(file, block, sizeof block)});
+  while (more) more = FeedLoad(loader, ReadInput(file));
   CloseInput(file);
 }
 
