@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "list/list_core.h"
+#include "list/element_format.h"
+#include "list/node.h"
 #include "list/node_arena.h"
+#include "list/node_heap.h"
 #include "morvu_10/remove_last_negative.h"
 #include "morvu_3/insert_abs_after_negatives.h"
-#include "morvu_3/tokenizer.h"
+#include "morvu_3/loader.h"
 #include "morvu_5/is_progression.h"
 #include "morvu_7/append_max_plus_one.h"
 #include "morvu_9/remove_outside_range.h"
@@ -104,8 +106,8 @@ void BM_IsProgression(benchmark::State& state) {
   std::vector<int> values(static_cast<std::size_t>(state.range(0)));
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(3 * i);
   FreshNodes nodes;
-  morvu::i32::PNode head = BuildHeaderList<morvu::i32::TNode>(values)->Next;
-  for (auto _ : state) benchmark::DoNotOptimize(morvu::i32::IsProgression(head));
+  morvu::i32::PNode first = BuildHeaderList<morvu::i32::TNode>(values)->Next;
+  for (auto _ : state) benchmark::DoNotOptimize(morvu::i32::IsProgression(first));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_IsProgression)->Arg(1 << 20);
@@ -113,8 +115,8 @@ BENCHMARK(BM_IsProgression)->Arg(1 << 20);
 void BM_AppendMaxPlusOne(benchmark::State& state) {
   TimeOnFreshLists<morvu::i32::TNode>(state, RandomValues(state.range(0), -1000000, 1000000),
                                       [](morvu::i32::PNode& header) {
-                                        morvu::i32::PNode head = header->Next;
-                                        morvu::i32::AppendMaxPlusOne(head);
+                                        morvu::i32::PNode first = header->Next;
+                                        morvu::i32::AppendMaxPlusOne(first);
                                       });
 }
 BENCHMARK(BM_AppendMaxPlusOne)->Arg(1 << 20);

@@ -111,9 +111,9 @@ ns_of() { median "$work/$1/$2.ns"; }
 echo
 for count in "${counts[@]}"; do
   awk -v c="$count" -v a="$(ns_of "$count" morvu_3)" -v m="$(ns_of "$count" machine)" \
-    -v n="$(ns_of "$count" null)" 'BEGIN {
-    printf "%10d numbers: morvu_3 / machine floor %.3f, stdout /dev/null / file %.3f\n",
-           c, a / m, n / a
+    -v n="$(ns_of "$count" null)" -v i="$(ns_of "$count" iostream)" 'BEGIN {
+    printf "%10d numbers: morvu_3 / machine floor %.3f, stdout /dev/null / file %.3f, iostream / morvu_3 %.2f\n",
+           c, a / m, n / a, i / a
   }'
   [[ -z $baseline ]] || awk -v c="$count" -v a="$(ns_of "$count" morvu_3)" \
     -v b="$(ns_of "$count" baseline)" -v m="$(ns_of "$count" machine)" \

@@ -1,7 +1,10 @@
-# Plots bench/morvu_3_scaling.sh's figures into docs/morvu_3_scaling.png:
+# Plots bench/morvu_3_scaling.sh's figures beside them, into the build tree
+# (build/check-release/morvu_3_scaling.png); out='docs/morvu_3_scaling.png'
+# replaces the plot the README shows:
 #   gnuplot -e "data='build/check-release/morvu_3_scaling.dat'" bench/plot_scaling.gp
+if (!exists("out")) out = data[1:strlen(data) - 4] . ".png"
 set terminal pngcairo size 960,440 font ",10" noenhanced
-set output 'docs/morvu_3_scaling.png'
+set output out
 set multiplot layout 1,2 title "morvu_3 on numbers of 1 to 10 digits, half negative (amd64)"
 set logscale x
 set xrange [700000:70000000]

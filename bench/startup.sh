@@ -22,7 +22,7 @@ loop() {
 }
 
 printf '%-9s  %12s  %12s  %8s\n' program "us per start" "C yardstick" ratio
-mapfile -t programs <"$build/morvu_programs.txt"
+mapfile -t programs < <(awk '!/^#/ { print $1 }' "$build/morvu_programs.txt")
 for program in "${programs[@]}"; do
   "$bin/$program" </dev/null >"$work/expected"
   text=$(cat "$work/expected"; echo x)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Time and peak memory of morvu_3 on one number written with 100 MB of leading
 # zeros, next to the same number written plainly and with 1 MB of zeros: the
-# tokenizer keeps no token text, so past the fixed block buffer the peak does
+# loader keeps no token text, so past the fixed block buffer the peak does
 # not move with the token's length.
 #   bench/zeros_memory.sh PROGRAM     (e.g. build/release/bin/morvu_3)
 set -euo pipefail

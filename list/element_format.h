@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "list/byte_lanes.h"
 
@@ -16,16 +15,6 @@ namespace morvu {
 inline constexpr std::size_t kMaxElementChars = 12;  // "-2147483648 "
 
 namespace element_format {
-
-static_assert(std::endian::native == std::endian::little ||
-              std::endian::native == std::endian::big);
-
-// Stores the eight bytes of `word` at `out`, its lowest byte first, whatever
-// the machine's byte order: one store, after a byte swap on a big-endian one.
-inline void StoreLowByteFirst(char* out, std::uint64_t word) noexcept {
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  std::memcpy(out, &word, 8);
-}
 
 // The eight decimal digits of `x` (below 10^8), one per byte, the most
 // significant in the lowest byte: two four-digit halves, each split into
@@ -44,7 +33,6 @@ inline std::uint64_t EightDigits(std::uint32_t x) noexcept {
 // kMaxElementChars bytes from `out`.
 inline char* FormatElement(char* out, std::int32_t value) noexcept {
   using element_format::EightDigits;
-  using element_format::StoreLowByteFirst;
   // The sign is written always and kept only for a negative value: in a list
   // of mixed values the sign is as good as random, and a branch on it costs
   // more than the store.

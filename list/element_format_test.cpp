@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -32,13 +33,27 @@ void ExpectFormats(std::int32_t value) {
   }
 }
 
-// The digits are assembled in a word with the first character in its lowest
-// byte; a store in the machine's own order would print them backwards on a
-// big-endian machine.
-TEST(ElementFormat, WordIsStoredLowestByteFirst) {
-  char text[8];
-  element_format::StoreLowByteFirst(text, 0x3837363534333231u);
-  EXPECT_EQ(std::string(text, 8), "12345678");
+TEST(ElementFormat, DecimalThenOneBlank) {
+  struct TCase {
+    std::int32_t Value;
+    const char* Text;
+  };
+  const TCase cases[] = {
+      {-50, "-50 "},
+      {-5, "-5 "},
+      {0, "0 "},
+      {7, "7 "},
+      {50, "50 "},
+      {127, "127 "},
+      {-128, "-128 "},
+      {INT32_MAX, "2147483647 "},
+      {INT32_MIN, "-2147483648 "},
+  };
+  for (const TCase& c : cases) {
+    char text[kMaxElementChars];
+    char* end = FormatElement(text, c.Value);
+    EXPECT_EQ(std::string(text, end), c.Text);
+  }
 }
 
 TEST(ElementFormat, EveryLengthAndItsEdges) {

@@ -58,8 +58,26 @@ inline const void* PastCall(const void* return_address) noexcept {
   return return_address;
 }
 
+// The checked-statement rule. A failure report names the failed statement by
+// the address just after its call, so that address is right only while:
+// - every statement that can fail is a [[gnu::noinline]] function that takes
+//   MORVU_CALLER_ADDRESS() itself and raises at it;
+// - every helper between the caller and that function is always inlined
+//   (NewNode, WriteElement), so the statement's call is the caller's own;
+// - sibling calls are off (-fno-optimize-sibling-calls, CMakeLists.txt): a
+//   call that ends its function would become a jump, and the address would be
+//   in the caller's caller.
+// A check is spelled CheckInOut(code, MORVU_CALLER_ADDRESS()).
+
 // The address just after the call of the function this is used in.
 #define MORVU_CALLER_ADDRESS() \
   ::morvu::PastCall(__builtin_extract_return_addr(__builtin_return_address(0)))
+
+// The check after a statement: raises EInOutError `code` at `address`, unless
+// `code` is 0.
+[[gnu::always_inline]] inline void CheckInOut(int code, const void* address) {
+  if (code != 0) [[unlikely]]
+    RaiseInOutError(code, address);
+}
 
 }  // namespace morvu

@@ -22,7 +22,8 @@ void ReleaseNodeBlock(void* block, std::size_t size, std::size_t align) noexcept
 // The resource when it is a TNodeArena, whose common cases are inline; else null.
 extern TNodeArena* ActiveArena;
 
-// Always inlined, so an exhausted heap is reported at the statement that asked.
+// Always inlined, so an exhausted heap is reported at the statement that asked
+// (the checked-statement rule in list/failure.h).
 template <class TNode>
 [[gnu::always_inline]] inline TNode* NewNode() {
   static_assert(sizeof(TNode) <= TNodeArena::kBlockSize &&

@@ -46,7 +46,9 @@ int SeekBack(TStream stream, std::size_t count) noexcept;
 
 int CloseStream(TStream stream) noexcept;
 
-// A named file opened for reading. Opaque outside the platform.
+// A handle of the platform: a named file opened for reading, or, put in place
+// of a standard stream by RedirectStream, any handle a test opened (a write
+// descriptor too). Opaque outside the platform.
 struct TFile {
   std::intptr_t Handle = -1;
 };

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/standard_streams.h"
 #include "tests/support/test_names.h"
 
@@ -25,18 +25,18 @@ namespace morvu {
 namespace {
 
 TEST(StreamKind, TellsWhatEachHandleIs) {
-  test::TempDir dir;
+  test::TTempDir dir;
   test::WriteFile(dir.File("file"), "x");
-  test::UniqueFd file = test::OpenFile(dir.File("file"), O_RDONLY);
-  test::UniqueFd directory = test::OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY);
-  test::UniqueFd null = test::OpenFile("/dev/null", O_WRONLY);
-  test::UniqueFd zero = test::OpenFile("/dev/zero", O_WRONLY);
-  test::PipeEnds pipe = test::MakePipe();
-  test::Terminal terminal = test::OpenTerminal();
+  test::TUniqueFd file = test::OpenFile(dir.File("file"), O_RDONLY);
+  test::TUniqueFd directory = test::OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY);
+  test::TUniqueFd null = test::OpenFile("/dev/null", O_WRONLY);
+  test::TUniqueFd zero = test::OpenFile("/dev/zero", O_WRONLY);
+  test::TPipeEnds pipe = test::MakePipe();
+  test::TTerminal terminal = test::OpenTerminal();
   int sockets[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-  test::UniqueFd socket_a(sockets[0]);
-  test::UniqueFd socket_b(sockets[1]);
+  test::TUniqueFd socket_a(sockets[0]);
+  test::TUniqueFd socket_b(sockets[1]);
   int closed = test::OpenFile(dir.File("file"), O_RDONLY).Get();  // closed again at once
   struct TCase {
     const char* Name;
@@ -48,8 +48,8 @@ TEST(StreamKind, TellsWhatEachHandleIs) {
       {"directory", directory.Get(), TStreamKind::Other},
       {"/dev/null", null.Get(), TStreamKind::NullDevice},
       {"/dev/zero", zero.Get(), TStreamKind::Device},
-      {"terminal", terminal.follower.Get(), TStreamKind::Device},
-      {"pipe", pipe.write.Get(), TStreamKind::Pipe},
+      {"terminal", terminal.Follower.Get(), TStreamKind::Device},
+      {"pipe", pipe.Write.Get(), TStreamKind::Pipe},
       {"socket", socket_a.Get(), TStreamKind::Pipe},
       {"closed", closed, TStreamKind::Closed},
   };
@@ -99,37 +99,37 @@ int CallInterrupted(const TInterruptedCase& c) {
 }
 
 TEST(Interrupted, OpenReadAndWriteAreRetried) {
-  test::TempDir dir;
+  test::TTempDir dir;
   std::string fifo = dir.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  test::UniqueFd fifo_writer;
+  test::TUniqueFd fifo_writer;
   TFile opened;
-  test::PipeEnds pipe = test::MakePipe();
-  test::PipeEnds full = test::MakePipe();
-  fcntl(full.write.Get(), F_SETFL, O_NONBLOCK);
+  test::TPipeEnds pipe = test::MakePipe();
+  test::TPipeEnds full = test::MakePipe();
+  fcntl(full.Write.Get(), F_SETFL, O_NONBLOCK);
   std::string filling(1 << 20, 'x');
-  while (write(full.write.Get(), filling.data(), filling.size()) > 0) {
+  while (write(full.Write.Get(), filling.data(), filling.size()) > 0) {
   }
-  fcntl(full.write.Get(), F_SETFL, 0);
+  fcntl(full.Write.Get(), F_SETFL, 0);
   char byte = 0;
   std::size_t count = 0;
   const TInterruptedCase cases[] = {
       {"open", [&] { return OpenFileForReading(fifo.c_str(), opened); },
        [&] { fifo_writer = test::OpenFile(fifo, O_WRONLY); }},
-      {"read of a file", [&] { return ReadFile(TFile{pipe.read.Get()}, &byte, 1, count); },
-       [&] { ASSERT_EQ(write(pipe.write.Get(), "a", 1), 1); }},
+      {"read of a file", [&] { return ReadFile(TFile{pipe.Read.Get()}, &byte, 1, count); },
+       [&] { ASSERT_EQ(write(pipe.Write.Get(), "a", 1), 1); }},
       {"read of standard input",
        [&] {
-         test::TStandardInputFrom redirect(pipe.read.Get());
+         test::TStandardInputFrom redirect(pipe.Read.Get());
          return ReadSome(TStream::Input, &byte, 1, count);
        },
-       [&] { ASSERT_EQ(write(pipe.write.Get(), "b", 1), 1); }},
+       [&] { ASSERT_EQ(write(pipe.Write.Get(), "b", 1), 1); }},
       {"write of standard output",
        [&] {
-         test::TStandardOutputTo redirect(full.write.Get());
+         test::TStandardOutputTo redirect(full.Write.Get());
          return WriteAll(TStream::Output, "c", 1);
        },
-       [&] { test::ReadAvailable(full.read.Get(), 0); }},
+       [&] { test::ReadAvailable(full.Read.Get(), 0); }},
   };
   std::vector<char> got;
   for (const TInterruptedCase& c : cases) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "list/platform.h"
-#include "tests/process.h"
+#include "tests/support/descriptors.h"
 
 namespace morvu {
 namespace {
@@ -66,7 +66,7 @@ TEST(FailureReport, ExactText) {
 // When the kernel cannot say which file runs, the report names the file the
 // started-by name leads to, never a link's own name, and else the build's name.
 TEST(ModuleName, FollowsLinksToTheProgramsOwnFile) {
-  test::TempDir dir;
+  test::TTempDir dir;
   test::WriteFile(dir.File("morvu_x"), "");
   ASSERT_EQ(symlink(dir.File("morvu_x").c_str(), dir.File("alias3").c_str()), 0);
   ASSERT_EQ(symlink("alias3", dir.File("alias4").c_str()), 0);
@@ -91,7 +91,7 @@ TEST(ModuleName, FollowsLinksToTheProgramsOwnFile) {
 }
 
 TEST(ModuleName, CutToTheRoomGiven) {
-  test::TempDir dir;
+  test::TTempDir dir;
   test::WriteFile(dir.File("morvu_x"), "");
   char name[5];
   ResolvedFileName(dir.File("morvu_x").c_str(), "built_name", name, sizeof name);

@@ -36,7 +36,7 @@ int DropLine() noexcept {
 }  // namespace
 
 void WaitForLine() {
-  if (int code = DropLine()) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(DropLine(), MORVU_CALLER_ADDRESS());
 }
 
 }  // namespace morvu

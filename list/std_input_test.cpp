@@ -10,7 +10,7 @@
 #include <string>
 
 #include "list/failure.h"
-#include "tests/process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/standard_streams.h"
 #include "tests/support/test_names.h"
 
@@ -49,21 +49,21 @@ class WaitForLineTable : public testing::TestWithParam<TWaitCase> {};
 
 TEST_P(WaitForLineTable, OnAPipeReadsUpToTheLineEndOnly) {
   const TWaitCase& c = GetParam();
-  test::PipeEnds pipe = test::MakePipe();
-  fcntl(pipe.write.Get(), F_SETPIPE_SZ, 1 << 16);
-  ASSERT_EQ(write(pipe.write.Get(), c.Input.data(), c.Input.size()),
+  test::TPipeEnds pipe = test::MakePipe();
+  fcntl(pipe.Write.Get(), F_SETPIPE_SZ, 1 << 16);
+  ASSERT_EQ(write(pipe.Write.Get(), c.Input.data(), c.Input.size()),
             static_cast<ssize_t>(c.Input.size()));
-  pipe.write.Reset();
-  test::TStandardInputFrom redirect(pipe.read.Get());
+  pipe.Write.Reset();
+  test::TStandardInputFrom redirect(pipe.Read.Get());
   WaitForLine();
-  EXPECT_EQ(test::ReadAvailable(pipe.read.Get(), 0), c.Left);
+  EXPECT_EQ(test::ReadAvailable(pipe.Read.Get(), 0), c.Left);
 }
 
 TEST_P(WaitForLineTable, OnAFileLeavesTheOffsetAfterTheLineEnd) {
   const TWaitCase& c = GetParam();
-  test::TempDir dir;
+  test::TTempDir dir;
   test::WriteFile(dir.File("in"), c.Input);
-  test::UniqueFd in = test::OpenFile(dir.File("in"), O_RDONLY);
+  test::TUniqueFd in = test::OpenFile(dir.File("in"), O_RDONLY);
   test::TStandardInputFrom redirect(in.Get());
   WaitForLine();
   EXPECT_EQ(lseek(in.Get(), 0, SEEK_CUR), static_cast<off_t>(c.Input.size() - c.Left.size()));
@@ -72,16 +72,16 @@ TEST_P(WaitForLineTable, OnAFileLeavesTheOffsetAfterTheLineEnd) {
 INSTANTIATE_TEST_SUITE_P(Lines, WaitForLineTable, testing::ValuesIn(kWaitCases), WaitCaseName);
 
 TEST(WaitForLine, OnAFailingInputRaises) {
-  test::TempDir dir;
+  test::TTempDir dir;
   test::WriteFile(dir.File("in"), "line\n");
-  test::UniqueFd write_only = test::OpenFile(dir.File("in"), O_WRONLY);
+  test::TUniqueFd write_only = test::OpenFile(dir.File("in"), O_WRONLY);
   struct TCase {
     const char* Name;
     int Fd;
     int Code;
     const char* Message;
   };
-  test::UniqueFd directory = test::OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY);
+  test::TUniqueFd directory = test::OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY);
   int closed = test::OpenFile(dir.File("in"), O_RDONLY).Get();  // closed again at once
   const TCase cases[] = {
       {"closed", closed, 104, "I/O error 104"},

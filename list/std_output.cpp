@@ -46,6 +46,8 @@ int Open() noexcept {
   return kCodeOutputNotOpen;
 }
 
+// The buffer is emptied before the write: when the write fails, the failure
+// report's delivery of held output does not write the same bytes again.
 int Flush() noexcept {
   auto n = static_cast<std::size_t>(HeldRoom.Next - out.Buffer);
   HeldRoom.Next = out.Buffer;
@@ -79,11 +81,11 @@ bool Holding() noexcept {
 }  // namespace
 
 void WriteOut(std::string_view text) {
-  if (int code = Put(text.data(), text.size())) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(Put(text.data(), text.size()), MORVU_CALLER_ADDRESS());
 }
 
 void WriteLineBreak() {
-  if (int code = Put("\r\n", 2)) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(Put("\r\n", 2), MORVU_CALLER_ADDRESS());
 }
 
 void CloseStandardOutput() {
@@ -93,7 +95,7 @@ void CloseStandardOutput() {
   HeldRoom = {};
   // A file system may report a lost write only at close.
   if (code == 0) code = CloseStream(TStream::Output);
-  if (code != 0) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
+  CheckInOut(code, MORVU_CALLER_ADDRESS());
 }
 
 void DeliverHeldOutputQuietly() noexcept {

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "list/element_format.h"
 
 namespace morvu {
 
@@ -25,12 +28,26 @@ void DeliverHeldOutputQuietly() noexcept;
 // The free part of the held buffer. A statement that fits in it is complete
 // once its bytes are there, so a caller may format straight into it and move
 // Next on. Empty unless output is held: on a device, before the first
-// statement and after a failure every statement goes through WriteOut.
+// statement, after a failed open and after the close, every statement goes
+// through WriteOut. A failed write of the full buffer leaves the room open
+// and empty, so the statements after it are held again.
 struct THeldRoom {
   char* Next = nullptr;
   char* Limit = nullptr;
 };
 extern THeldRoom HeldRoom;
+
+// The element and its blank, as one output statement. It never fills the
+// room: the statement that would fill it goes through WriteOut, which writes
+// the full buffer out and raises at that statement when the write fails.
+[[gnu::always_inline]] inline void WriteElement(std::int32_t value) {
+  if (HeldRoom.Limit - HeldRoom.Next > static_cast<std::ptrdiff_t>(kMaxElementChars)) {
+    HeldRoom.Next = FormatElement(HeldRoom.Next, value);
+    return;
+  }
+  char text[kMaxElementChars];
+  WriteOut({text, static_cast<std::size_t>(FormatElement(text, value) - text)});
+}
 
 // Test seam: forget all state, so the next statement opens standard output
 // again (after RedirectStream, say). Held bytes are dropped.

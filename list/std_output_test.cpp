@@ -12,25 +12,25 @@
 
 #include "list/error_table.h"
 #include "list/failure.h"
-#include "tests/process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/standard_streams.h"
 
 namespace morvu {
 namespace {
 
 TEST(StandardOutput, ToAPipeIsHeldUntilClosed) {
-  test::PipeEnds pipe = test::MakePipe();
-  test::TStandardOutputTo redirect(pipe.write.Release());
+  test::TPipeEnds pipe = test::MakePipe();
+  test::TStandardOutputTo redirect(pipe.Write.Release());
   WriteOut("1 ");
   WriteLineBreak();
-  EXPECT_EQ(test::ReadAvailable(pipe.read.Get(), 0), "");
+  EXPECT_EQ(test::ReadAvailable(pipe.Read.Get(), 0), "");
   CloseStandardOutput();
-  EXPECT_EQ(test::ReadAvailable(pipe.read.Get(), 100), "1 \r\n");
+  EXPECT_EQ(test::ReadAvailable(pipe.Read.Get(), 100), "1 \r\n");
 }
 
 TEST(StandardOutput, BeyondTheBufferIsWrittenAsItFills) {
-  test::TempDir dir;
-  test::UniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  test::TTempDir dir;
+  test::TUniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
   std::string text(100000, 'x');
   {
     test::TStandardOutputTo redirect(file.Get());
@@ -45,11 +45,11 @@ TEST(StandardOutput, BeyondTheBufferIsWrittenAsItFills) {
 }
 
 TEST(StandardOutput, FailedDeliveryAtCloseRaises) {
-  test::PipeEnds pipe = test::MakePipe();
+  test::TPipeEnds pipe = test::MakePipe();
   // A failed close leaves the descriptor open, so the pipe end stays ours.
-  test::TStandardOutputTo redirect(pipe.write.Get());
+  test::TStandardOutputTo redirect(pipe.Write.Get());
   WriteOut("1 ");
-  pipe.read.Reset();
+  pipe.Read.Reset();
   // This process must not die of the vanished reader; the programs ignore it too.
   auto* previous = std::signal(SIGPIPE, SIG_IGN);
   try {
@@ -76,7 +76,7 @@ TEST(StandardOutput, CharacterDevices) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Path);
-    test::UniqueFd device = test::OpenFile(c.Path, O_WRONLY);
+    test::TUniqueFd device = test::OpenFile(c.Path, O_WRONLY);
     test::TStandardOutputTo redirect(device.Get());
     int code = 0;
     try {
@@ -94,8 +94,8 @@ TEST(StandardOutput, CharacterDevices) {
 }
 
 TEST(StandardOutput, ClosedOrUnfitHandleFailsWith105) {
-  test::TempDir dir;
-  test::UniqueFd directory = test::OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY);
+  test::TTempDir dir;
+  test::TUniqueFd directory = test::OpenFile(dir.Path(), O_RDONLY | O_DIRECTORY);
   int closed = test::OpenFile(dir.File("x"), O_WRONLY | O_CREAT).Get();  // closed again at once
   for (int fd : {closed, directory.Get()}) {
     test::TStandardOutputTo redirect(fd);

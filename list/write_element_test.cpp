@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "list/list_core.h"
-#include "tests/process.h"
+#include "list/failure.h"
+#include "list/std_output.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/standard_streams.h"
 
 namespace morvu {
@@ -22,10 +23,10 @@ namespace {
 
 using test::MakePipe;
 using test::OpenFile;
-using test::PipeEnds;
 using test::ReadFile;
-using test::TempDir;
-using test::UniqueFd;
+using test::TPipeEnds;
+using test::TTempDir;
+using test::TUniqueFd;
 
 std::vector<std::int32_t> RandomValues(std::size_t count) {
   std::mt19937 random(99);
@@ -40,8 +41,8 @@ std::string Text(std::int32_t value) {
 }
 
 TEST(WriteElement, ManyElementsThroughAFileAreExactlyTheirText) {
-  TempDir dir;
-  UniqueFd file = OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  TTempDir dir;
+  TUniqueFd file = OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
   std::string expected;
   {
     test::TStandardOutputTo redirect(file.Get());
@@ -79,13 +80,13 @@ class TheElementThatFillsTheBuffer : public testing::TestWithParam<TFillCase> {}
 // A pipe whose reader has gone fails the write of the full buffer: the
 // statement whose bytes fill it must be the one that raises.
 TEST_P(TheElementThatFillsTheBuffer, Raises) {
-  PipeEnds pipe = MakePipe();
-  pipe.read.Reset();
+  TPipeEnds pipe = MakePipe();
+  pipe.Read.Reset();
   auto* previous = std::signal(SIGPIPE, SIG_IGN);
   std::size_t before = 0;
   std::size_t raised_at = 0;
   {
-    test::TStandardOutputTo redirect(pipe.write.Get());
+    test::TStandardOutputTo redirect(pipe.Write.Get());
     for (std::int32_t v : GetParam().Values) {
       try {
         WriteElement(v);

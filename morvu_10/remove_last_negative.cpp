@@ -1,12 +1,14 @@
 #include "morvu_10/remove_last_negative.h"
 
+#include "list/node_heap.h"
+
 namespace morvu::i8 {
 
-void RemoveLastNegative(PNode& Head) noexcept {
+void RemoveLastNegative(PNode& Header) noexcept {
   PNode candidate = nullptr;
   PNode candidate_previous = nullptr;
-  PNode previous = Head;
-  for (PNode current = Head->Next; current != nullptr; current = current->Next) {
+  PNode previous = Header;
+  for (PNode current = Header->Next; current != nullptr; current = current->Next) {
     if (current->Value < 0) {
       candidate = current;
       candidate_previous = previous;

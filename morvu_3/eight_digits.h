@@ -4,25 +4,10 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "list/byte_lanes.h"
 
 namespace morvu::i32 {
-
-static_assert(std::endian::native == std::endian::little ||
-              std::endian::native == std::endian::big);
-
-// The eight bytes at `q` with the first in the lowest lane, on either byte
-// order: the lane arithmetic below counts from the first character upwards.
-// On little-endian machines this is a plain load; big-endian ones get a
-// byte-reversing load.
-inline std::uint64_t LoadFirstByteLowest(const unsigned char* q) noexcept {
-  std::uint64_t word;
-  std::memcpy(&word, q, 8);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
 
 // How many of the eight bytes at `q`, from the first, are decimal digits.
 inline int LeadingDigits(const unsigned char* q) noexcept {
@@ -30,12 +15,12 @@ inline int LeadingDigits(const unsigned char* q) noexcept {
   // A byte is no digit when the byte minus '0' or the byte plus 0x46 (which
   // takes '9' to 0x7F) has its top bit set. Only a byte that is no digit
   // borrows or carries into the byte after it, which then no longer counts.
-  const std::uint64_t nonzero =
+  const std::uint64_t not_digit =
       ((chunk - 0x30 * kEachByte) | (chunk + 0x46 * kEachByte)) & 0x80 * kEachByte;
   // No branch on a word of eight digits, which is as good as random in a file
   // of mixed lengths: with the flags moved to each lane's lowest bit, a stop
   // bit just above the last lane's gives 8 when no flag is set.
-  return (std::countr_zero((nonzero >> 7) | (std::uint64_t{1} << 57)) + 7) / 8;
+  return (std::countr_zero((not_digit >> 7) | (std::uint64_t{1} << 57)) + 7) / 8;
 }
 
 // The value of the `n` digits (1 to 8) at `q`; the bytes after them play no

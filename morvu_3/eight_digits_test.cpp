@@ -5,33 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "morvu_3/eight_digits.h"
+#include "tests/support/eight_bytes.h"
 #include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
 
-// The eight bytes at an odd address, so a load that needs alignment fails too.
-class TEightBytes {
- public:
-  explicit TEightBytes(std::string_view bytes) {
-    EXPECT_EQ(bytes.size(), 8u);
-    std::memcpy(storage_ + 1, bytes.data(), 8);
-  }
-  const unsigned char* Get() const { return storage_ + 1; }
-
- private:
-  alignas(8) unsigned char storage_[9] = {};
-};
-
-TEST(LoadFirstByteLowest, PutsTheFirstByteInTheLowestLane) {
-  TEightBytes bytes("\x01\x02\x03\x04\x05\x06\x07\x08");
-  EXPECT_EQ(LoadFirstByteLowest(bytes.Get()), 0x0807060504030201u);
-}
+using test::TEightBytes;
 
 struct TLeadingCase {
   std::string Bytes;

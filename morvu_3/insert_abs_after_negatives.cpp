@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "list/node_heap.h"
+
 namespace morvu::i32 {
 
-void InsertAbsAfterNegatives(PNode& Head) {
-  if (Head == nullptr) return;
-  PNode current = Head->Next;
+void InsertAbsAfterNegatives(PNode& Header) {
+  if (Header == nullptr) return;
+  PNode current = Header->Next;
   while (current != nullptr) {
     // The link is read before the sign is tested, so the walk does not wait
     // on a mispredicted sign: about half the values are negative, at random.

@@ -89,18 +89,17 @@ TEST(InsertAbsAfterNegatives, ExhaustedHeapAtEveryAllocation) {
       {-1, 1, 2, -3, kMin, 5},
       {-1, 1, 2, -3, 3, kMin, 5},
   };
-  for (int n = 1; n <= 3; ++n) {
-    SCOPED_TRACE("failing allocation " + std::to_string(n));
-    test::TTestHeap heap;
-    test::TNodeHeapScope outer(&heap);
-    PNode Head = test::MakeHeaderList<TNode>(before);
-    test::TTestHeap failing(n);
-    test::TNodeHeapScope inner(&failing);
-    EXPECT_THROW(InsertAbsAfterNegatives(Head), EOutOfMemory);
-    EXPECT_EQ(failing.Attempts(), n);
-    EXPECT_EQ(test::ListValues(Head->Next), expected[static_cast<std::size_t>(n - 1)]);
-    EXPECT_TRUE(test::EndsInNull(Head->Next));
-  }
+  test::TTestHeap heap;
+  test::TNodeHeapScope outer(&heap);
+  PNode Header = nullptr;
+  const int allocations = test::FailsAtEveryAllocation(
+      [&] { Header = test::MakeHeaderList<TNode>(before); },
+      [&] { InsertAbsAfterNegatives(Header); },
+      [&](int n) {
+        EXPECT_EQ(test::ListValues(Header->Next), expected[static_cast<std::size_t>(n - 1)]);
+        EXPECT_TRUE(test::EndsInNull(Header->Next));
+      });
+  EXPECT_EQ(allocations, 3);  // one per negative element
 }
 
 }  // namespace

@@ -1,52 +1,49 @@
 #include "morvu_3/load_from_file.h"
 
 #include <cstddef>
+#include <string_view>
 
 #include "list/failure.h"
 #include "list/platform.h"
-#include "morvu_3/tokenizer.h"
+#include "morvu_3/loader.h"
 
 namespace morvu::i32 {
 
 namespace {
 
-// Each of these stands for one checked statement on the file.
-
-[[gnu::noinline]] TFile OpenInput() {
-  TFile file;
-  if (int code = OpenFileForReading(kInputFileName, file)) {
-    RaiseInOutError(code, MORVU_CALLER_ADDRESS());
-  }
-  return file;
-}
-
-[[gnu::noinline]] std::size_t ReadInput(TFile file, char* block, std::size_t size) {
-  std::size_t n = 0;
-  if (int code = ReadFile(file, block, size, n)) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
-  return n;
-}
-
-[[gnu::noinline]] void CloseInput(TFile file) {
-  if (int code = CloseFile(file)) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
-}
-
 // Static, so the load's memory is fixed before it starts.
 alignas(64) char block[256 * 1024];
 
+// Each of these is one checked statement on the file (the checked-statement
+// rule in list/failure.h).
+
+[[gnu::noinline]] TFile OpenInput() {
+  TFile file;
+  CheckInOut(OpenFileForReading(kInputFileName, file), MORVU_CALLER_ADDRESS());
+  return file;
+}
+
+// The next block of the file, empty at its end. Returned whole, so the code
+// just after the call, where a failed read is reported, is the caller's own.
+[[gnu::noinline]] std::string_view ReadInput(TFile file) {
+  std::size_t n = 0;
+  CheckInOut(ReadFile(file, block, sizeof block, n), MORVU_CALLER_ADDRESS());
+  return {block, n};
+}
+
+[[gnu::noinline]] void CloseInput(TFile file) {
+  CheckInOut(CloseFile(file), MORVU_CALLER_ADDRESS());
+}
+
 }  // namespace
 
-void LoadFromFile(PNode& Head) {
+void LoadFromFile(PNode& Header) {
   TFile file = OpenInput();
   TLoader loader;
-  StartLoad(loader, Head);
-  for (;;) {
-    std::size_t n = ReadInput(file, block, sizeof block);
-    if (n == 0) {
-      FinishLoad(loader);
-      break;
-    }
-    if (!FeedLoad(loader, block, n)) break;
-  }
+  StartLoad(loader, Header);
+  // The empty block at the end of the file is the last one fed.
+  bool more = true;
+  while (more) more = FeedLoad(loader, ReadInput(file));
   CloseInput(file);
 }
 

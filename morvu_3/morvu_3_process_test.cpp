@@ -27,7 +27,7 @@ struct WorkDir {
   Launch Of(Stream in, Stream out) const {
     return {"morvu_3", dir.Path(), std::move(in), std::move(out), Stream::OutputFile(), {}};
   }
-  TempDir dir;
+  TTempDir dir;
 };
 
 // --- Input files that load ---
@@ -246,7 +246,7 @@ const FailureCase kFailures[] = {
     // Opening a socket fails with ENXIO.
     {"Socket",
      [](const WorkDir& w) {
-       UniqueFd s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+       TUniqueFd s(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
        sockaddr_un address{};
        address.sun_family = AF_UNIX;
        ASSERT_LT(w.Input().size(), sizeof address.sun_path);

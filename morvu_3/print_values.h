@@ -1,11 +1,11 @@
 #pragma once
 
-#include "list/list_core.h"
+#include "list/node.h"
 
 namespace morvu::i32 {
 
 // Writes the elements after the header, each with its blank as one output
 // statement, and leaves the line open.
-void PrintValues(PNode& Head);
+void PrintValues(PNode& Header);
 
 }  // namespace morvu::i32

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "tests/process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/standard_streams.h"
 #include "tests/support/test_names.h"
@@ -39,8 +39,8 @@ class PrintTable : public testing::TestWithParam<TPrintCase> {
 
 TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const TPrintCase& c = GetParam();
-  test::TempDir dir;
-  test::UniqueFd out = test::CreateFile(dir.File("out"));
+  test::TTempDir dir;
+  test::TUniqueFd out = test::CreateFile(dir.File("out"));
   PNode Head = test::MakeHeaderList<TNode>(c.Values, -1);
   {
     test::TStandardOutputTo redirect(out.Get());

@@ -10,10 +10,10 @@ std::int64_t Difference(PNode from, PNode to) noexcept {
 }
 }  // namespace
 
-bool IsProgression(PNode& Head) noexcept {
-  if (Head == nullptr || Head->Next == nullptr) return true;
-  const std::int64_t step = Difference(Head, Head->Next);
-  PNode previous = Head->Next;
+bool IsProgression(PNode& First) noexcept {
+  if (First == nullptr || First->Next == nullptr) return true;
+  const std::int64_t step = Difference(First, First->Next);
+  PNode previous = First->Next;
   for (PNode current = previous->Next; current != nullptr; current = current->Next) {
     if (Difference(previous, current) != step) return false;
     previous = current;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "list/list_core.h"
+#include "list/node.h"
 
 namespace morvu::i32 {
 
@@ -9,6 +9,6 @@ namespace morvu::i32 {
 // evenly spaced after wrapping do not count. Lists of fewer than three
 // elements, the empty one included, have nothing to disagree and are TRUE.
 // Stops at the first difference that does not match.
-bool IsProgression(PNode& Head) noexcept;
+bool IsProgression(PNode& First) noexcept;
 
 }  // namespace morvu::i32

@@ -1,7 +1,8 @@
 // Tests whether a list that nothing fills is evenly spaced, which the empty
 // list is, prints TRUE and ends without waiting.
-#include "list/list_core.h"
+#include "list/node.h"
 #include "list/program.h"
+#include "list/std_output.h"
 #include "morvu_5/is_progression.h"
 
 namespace {

@@ -2,13 +2,15 @@
 
 #include <cstdint>
 
+#include "list/node_heap.h"
+
 namespace morvu::i32 {
 
-void AppendMaxPlusOne(PNode& Head) {
-  if (Head == nullptr) return;
-  std::int32_t maximum = Head->Value;
-  PNode tail = Head;
-  for (PNode current = Head->Next; current != nullptr; current = current->Next) {
+void AppendMaxPlusOne(PNode& First) {
+  if (First == nullptr) return;
+  std::int32_t maximum = First->Value;
+  PNode tail = First;
+  for (PNode current = First->Next; current != nullptr; current = current->Next) {
     if (current->Value > maximum) maximum = current->Value;
     tail = current;
   }

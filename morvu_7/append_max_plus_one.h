@@ -1,6 +1,6 @@
 #pragma once
 
-#include "list/list_core.h"
+#include "list/node.h"
 
 namespace morvu::i32 {
 
@@ -8,6 +8,6 @@ namespace morvu::i32 {
 // than the largest value; the sum wraps at 32 bits. An empty list has no
 // largest value and stays empty. An exhausted heap raises EOutOfMemory before
 // anything is linked, so the list is then unchanged.
-void AppendMaxPlusOne(PNode& Head);
+void AppendMaxPlusOne(PNode& First);
 
 }  // namespace morvu::i32

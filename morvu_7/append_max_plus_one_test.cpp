@@ -77,15 +77,13 @@ TEST(AppendMaxPlusOne, ExhaustedHeapRaisesOutOfMemoryAndLeavesTheListAsItWas) {
   test::TNodeHeapScope outer(&heap);
   PNode Head = test::MakeFirstElementList<TNode>({3, 9, -2});
   std::vector<PNode> nodes = test::ListNodes(Head);
-  test::TTestHeap exhausted(1);
-  {
-    test::TNodeHeapScope scope(&exhausted);
-    EXPECT_THROW(AppendMaxPlusOne(Head), EOutOfMemory);
-  }
-  EXPECT_EQ(exhausted.Attempts(), 1);
-  EXPECT_EQ(test::ListValues(Head), (TValues{3, 9, -2}));
-  EXPECT_EQ(test::ListNodes(Head), nodes);
-  EXPECT_TRUE(test::EndsInNull(Head));
+  EXPECT_TRUE(test::FailsAtAllocation(
+      1, [&] { AppendMaxPlusOne(Head); },
+      [&] {
+        EXPECT_EQ(test::ListValues(Head), (TValues{3, 9, -2}));
+        EXPECT_EQ(test::ListNodes(Head), nodes);
+        EXPECT_TRUE(test::EndsInNull(Head));
+      }));
 }
 
 TEST(AppendMaxPlusOne, EmptyListAsksTheHeapForNothing) {

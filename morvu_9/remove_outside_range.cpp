@@ -1,10 +1,12 @@
 #include "morvu_9/remove_outside_range.h"
 
+#include "list/node_heap.h"
+
 namespace morvu::i8 {
 
-void RemoveOutsideRange(PNode& Head) noexcept {
-  PNode previous = Head;
-  PNode current = Head->Next;
+void RemoveOutsideRange(PNode& Header) noexcept {
+  PNode previous = Header;
+  PNode current = Header->Next;
   while (current != nullptr) {
     if (current->Value < -kRangeLimit || current->Value > kRangeLimit) {
       previous->Next = current->Next;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "list/list_core.h"
+#include "list/node.h"
 
 namespace morvu::i8 {
 
 inline constexpr int kRangeLimit = 20;
 
 // Unlinks and releases every element whose absolute value exceeds kRangeLimit.
-void RemoveOutsideRange(PNode& Head) noexcept;
+void RemoveOutsideRange(PNode& Header) noexcept;
 
 }  // namespace morvu::i8

@@ -5,12 +5,13 @@
 # overrides. Unpacked with dpkg-deb -x into a temporary root, the stripped
 # programs run on real input, and the debug package resolves a failure
 # report's address to a source line.
-# Usage: check_deb.sh BUILD_DIR VERSION PROGRAM...
+# Usage: check_deb.sh BUILD_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 version=$2
-shift 2
-(($# > 0)) || fail "no programs to package"
+table=$build/morvu_programs.txt
+mapfile -t programs < <(table_programs "$table")
+((${#programs[@]} > 0)) || fail "no programs to package"
 command -v lintian >/dev/null || fail "lintian is not installed (apt-get install lintian)"
 
 work=$(mktemp -d)
@@ -49,7 +50,7 @@ dpkg-deb -x "$dbgsym" "$root"
 # The dependencies are computed from the programs: a dynamically linked one
 # needs at least the C library, with a version; static ones need nothing.
 depends=$(field "$deb" Depends)
-needed=$(for program in "$@"; do readelf -d "$root/usr/bin/$program"; done | grep -c NEEDED || true)
+needed=$(for program in "${programs[@]}"; do readelf -d "$root/usr/bin/$program"; done | grep -c NEEDED || true)
 if ((needed > 0)); then
   [[ $depends =~ (^|\ )libc6\ \(\>=\ [0-9] ]] ||
     fail "dependencies not computed for dynamically linked programs: '$depends'"
@@ -62,7 +63,7 @@ mapfile -t stray < <(cd "$root" && find . -type f ! -path './usr/bin/*' \
 ((${#stray[@]} == 0)) || fail "files outside the packages' places: ${stray[*]}"
 
 example=$root/usr/share/doc/morvu/morvu_3_inp.txt
-for program in "$@"; do
+for program in "${programs[@]}"; do
   page=$root/usr/share/man/man1/$program.1.gz
   [[ -f $page ]] || fail "the package lacks the page of $program"
   check_compressed "$page"
@@ -70,7 +71,7 @@ for program in "$@"; do
     fail "the packaged page of $program does not name /usr/share/doc/morvu"
   binary=$root/usr/bin/$program
   [[ $(file -b -- "$binary") == *", stripped"* ]] || fail "$program is not stripped"
-  check_program_runs "$binary" "$example" "$work"
+  check_program_runs "$table" "$binary" "$example" "$work"
 
   # The debug information, found the ways addr2line looks for it: by the
   # build-id of the installed program under /usr/lib/debug/.build-id/, and by

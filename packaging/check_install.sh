@@ -2,12 +2,13 @@
 # `cmake --install` into a temporary prefix leaves each program in bin/ with
 # its compressed manual page where man finds it, naming the paths of this
 # prefix; the documents; and nothing else. The installed programs run.
-# Usage: check_install.sh BUILD_DIR SOURCE_DIR PROGRAM...
+# Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 source_dir=$2
-shift 2
-(($# > 0)) || fail "no programs to install"
+table=$build/morvu_programs.txt
+mapfile -t programs < <(table_programs "$table")
+((${#programs[@]} > 0)) || fail "no programs to install"
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
@@ -23,7 +24,7 @@ grep -q '^License: Expat$' "$doc/copyright" || fail "the copyright file names no
 grep -qF "$(sed -n 3p "$source_dir/LICENSE")" "$doc/copyright" ||
   fail "the copyright file lacks the copyright line of LICENSE"
 
-for program in "$@"; do
+for program in "${programs[@]}"; do
   binary=$prefix/bin/$program page=$prefix/share/man/man1/$program.1.gz
   expected+=("$binary" "$page")
   [[ -x $binary ]] || fail "$program not installed in $prefix/bin"
@@ -35,11 +36,11 @@ for program in "$@"; do
   found=$(man --manpath="$prefix/share/man" -w "$program" 2>&1) ||
     fail "man does not find the page of $program: $found"
   [[ $found == "$page" ]] || fail "man finds $found for $program, not $page"
-  check_program_runs "$binary" "$example" "$work"
+  check_program_runs "$table" "$binary" "$example" "$work"
 done
 
 # The examples of the installed pages, which name this prefix's paths.
-for program in "$@"; do
+for program in "${programs[@]}"; do
   check_page_examples "$prefix/share/man/man1/$program.1.gz" "$prefix/bin"
 done
 

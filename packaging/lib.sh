@@ -14,65 +14,38 @@ read_contents() {
   into=${into%x}
 }
 
-# One line of elements: each value in plain decimal followed by one blank.
-readonly element_line='((0|-?[1-9][0-9]*) )*'
-readonly crlf=$'\r\n'
+readonly program_output=$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests" && pwd)/program_output.py
 
-# morvu_9 or morvu_10 output in `text`: two CR LF lines, the first 20 values in
-# -50..50, the second the first with `kind` applied (range or last-negative).
-check_two_lines() {
-  local name=$1 kind=$2 text=$3
-  [[ $text =~ ^($element_line)$crlf($element_line)$crlf$ ]] ||
-    fail "$name: not two CR LF lines of values: $(printf '%q' "$text")"
-  local -a first second expected=()
-  read -ra first <<<"${BASH_REMATCH[1]}"
-  read -ra second <<<"${BASH_REMATCH[4]}"
-  ((${#first[@]} == 20)) || fail "$name: first line holds ${#first[@]} values, not 20"
-  local value last_negative=-1 i
-  for i in "${!first[@]}"; do
-    value=${first[i]}
-    ((value >= -50 && value <= 50)) || fail "$name: value $value outside -50..50"
-    ((value < 0)) && last_negative=$i
-  done
-  for i in "${!first[@]}"; do
-    value=${first[i]}
-    case $kind in
-      range) ((value >= -20 && value <= 20)) && expected+=("$value") ;;
-      last-negative) ((i != last_negative)) && expected+=("$value") ;;
-    esac
-  done
-  [[ "${second[*]}" == "${expected[*]}" ]] ||
-    fail "$name: second line '${second[*]}' should be '${expected[*]}' after '${first[*]}'"
+# The programs of the build's table $1 (morvu_programs.txt), one name a line.
+table_programs() {
+  awk '!/^#/ && NF { print $1 }' "$1"
 }
 
-# morvu_3 output: one open line of values.
-check_open_line() {
-  local name=$1 text=$2
-  [[ -n $text && $text =~ ^$element_line$ ]] ||
-    fail "$name: not one open line of values: $(printf '%q' "$text")"
+# Column $3 (waits, output, list or input) of program $2 in table $1.
+table_field() {
+  awk -v name="$2" -v column="$3" '
+    /^#/ { for (i = 2; i <= NF; ++i) if ($i == column) at = i - 1 }
+    !/^#/ && $1 == name { print $at; found = 1 }
+    END { exit !found }' "$1" || fail "no $3 of $2 in $1"
 }
 
-# What program `name` wrote to standard output has the shape of a normal run.
+# What program `name` of table `table` wrote to standard output, the file
+# `out`, is that of a normal run; more arguments go to the checker.
 check_output() {
-  local name=$1 text=$2
-  case $name in
-    morvu_9) check_two_lines "$name" range "$text" ;;
-    morvu_10) check_two_lines "$name" last-negative "$text" ;;
-    morvu_3) check_open_line "$name" "$text" ;;
-    morvu_7) [[ -z $text ]] || fail "$name wrote $(printf '%q' "$text")" ;;
-    morvu_5) [[ $text == "TRUE$crlf" ]] || fail "$name wrote $(printf '%q' "$text")" ;;
-    *) fail "no check for program $name" ;;
-  esac
+  local table=$1 name=$2 out=$3 why
+  shift 3
+  why=$(python3 "$program_output" "$table" "$name" "$out" "$@" 2>&1) || fail "$why"
 }
 
-# Runs `program` (a path) the way each one is meant to run, standard input at
-# its end; morvu_3 runs in a fresh directory holding `input`.
-# Checks status 0, an empty standard error and the output's shape.
+# Runs `program` (a path), one of table `table`, the way each one is meant to
+# run, standard input at its end; one that reads the input file runs in a
+# fresh directory holding `input`. Checks status 0, an empty standard error
+# and the output.
 check_program_runs() {
-  local program=$1 input=$2 work=$3 name
+  local table=$1 program=$2 input=$3 work=$4 name
   name=$(basename "$program")
   local out=$work/$name.out err=$work/$name.err dir=$work
-  if [[ $name == morvu_3 ]]; then
+  if [[ $(table_field "$table" "$name" input) == reads-file ]]; then
     dir=$work/$name.dir
     mkdir -p "$dir"
     cp -- "$input" "$dir/morvu_3_inp.txt"
@@ -81,9 +54,7 @@ check_program_runs() {
   (cd "$dir" && exec "$program") </dev/null >"$out" 2>"$err" || status=$?
   ((status == 0)) || fail "$name exited with status $status: $(cat -- "$err")"
   [[ ! -s $err ]] || fail "$name wrote to standard error: $(cat -- "$err")"
-  local text
-  read_contents text "$out"
-  check_output "$name" "$text"
+  check_output "$table" "$name" "$out"
 }
 
 # File $1 is compressed as Debian wants it, `gzip -9n`: best compression, and

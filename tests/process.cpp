@@ -3,12 +3,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,20 +14,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
 
 namespace morvu::test {
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
 
 // A child that writes to a pipe the test has stopped reading must not end the
 // test; each child gets the default back before exec.
@@ -44,118 +36,6 @@ int Milliseconds(Clock::duration time) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-int UniqueFd::Release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
-void UniqueFd::Reset() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
-PipeEnds MakePipe() {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) Fail("pipe2");
-  return {UniqueFd(fds[0]), UniqueFd(fds[1])};
-}
-
-Terminal OpenTerminal() {
-  int leader = -1;
-  int follower = -1;
-  if (openpty(&leader, &follower, nullptr, nullptr, nullptr) != 0) Fail("openpty");
-  fcntl(leader, F_SETFD, FD_CLOEXEC);
-  fcntl(follower, F_SETFD, FD_CLOEXEC);
-  termios mode;
-  tcgetattr(follower, &mode);
-  mode.c_oflag &= static_cast<tcflag_t>(~OPOST);
-  mode.c_lflag &= static_cast<tcflag_t>(~ECHO);
-  tcsetattr(follower, TCSANOW, &mode);
-  return {UniqueFd(leader), UniqueFd(follower)};
-}
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "morvu-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // A test may have taken the owner's rights away; give them back first.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempDir::OpenToEveryone() const {
-  if (chmod(path_.c_str(), 0755) != 0) Fail("chmod " + path_);
-}
-
-std::string ReadFile(const std::string& path) {
-  UniqueFd fd = OpenFile(path, O_RDONLY);
-  std::string bytes;
-  char block[65536];
-  for (;;) {
-    ssize_t n = read(fd.Get(), block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("read " + path);
-    if (n == 0) return bytes;
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
-}
-
-namespace {
-void WriteAllOf(int fd, std::string_view bytes, const std::string& what) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail("write " + what);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-}  // namespace
-
-void WriteFile(const std::string& path, std::string_view bytes) {
-  UniqueFd fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  WriteAllOf(fd.Get(), bytes, path);
-}
-
-UniqueFd OpenFile(const std::string& path, int flags, int mode) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC, mode);
-  if (fd < 0) Fail("open " + path);
-  return UniqueFd(fd);
-}
-
-UniqueFd CreateFile(const std::string& path) {
-  return OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-}
-
-std::string ReadAvailable(int fd, int quiet_ms) {
-  std::string bytes;
-  char block[4096];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, quiet_ms);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return bytes;
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    // A terminal whose last follower closed reads EIO: that is its end.
-    if (n <= 0) return bytes;
-    bytes.append(block, static_cast<std::size_t>(n));
-  }
-}
-
 // --- Streams ---
 
 Stream Stream::Closed() {
@@ -164,7 +44,7 @@ Stream Stream::Closed() {
 
 Stream Stream::FileWith(std::string_view bytes) {
   Stream s(Kind::File);
-  s.dir_ = std::make_shared<TempDir>();
+  s.dir_ = std::make_shared<TTempDir>();
   s.path_ = s.dir_->File("file");
   WriteFile(s.path_, bytes);
   s.child_ = OpenFile(s.path_, O_RDONLY);
@@ -179,7 +59,7 @@ Stream Stream::WriteOnlyFileWith(std::string_view bytes) {
 
 Stream Stream::OutputFile() {
   Stream s(Kind::File);
-  s.dir_ = std::make_shared<TempDir>();
+  s.dir_ = std::make_shared<TTempDir>();
   s.path_ = s.dir_->File("file");
   s.child_ = CreateFile(s.path_);
   return s;
@@ -187,9 +67,9 @@ Stream Stream::OutputFile() {
 
 Stream Stream::InputPipe(std::string_view bytes) {
   Stream s(Kind::InputPipe);
-  PipeEnds ends = MakePipe();
-  s.child_ = std::move(ends.read);
-  s.own_ = std::move(ends.write);
+  TPipeEnds ends = MakePipe();
+  s.child_ = std::move(ends.Read);
+  s.own_ = std::move(ends.Write);
   s.Write(bytes);
   return s;
 }
@@ -202,9 +82,9 @@ Stream Stream::EndedInputPipe(std::string_view bytes) {
 
 Stream Stream::OutputPipe() {
   Stream s(Kind::OutputPipe);
-  PipeEnds ends = MakePipe();
-  s.child_ = std::move(ends.write);
-  s.own_ = std::move(ends.read);
+  TPipeEnds ends = MakePipe();
+  s.child_ = std::move(ends.Write);
+  s.own_ = std::move(ends.Read);
   return s;
 }
 
@@ -216,9 +96,9 @@ Stream Stream::ReaderGone() {
 
 Stream Stream::Terminal() {
   Stream s(Kind::Terminal);
-  morvu::test::Terminal terminal = OpenTerminal();
-  s.own_ = std::move(terminal.leader);
-  s.child_ = std::move(terminal.follower);
+  morvu::test::TTerminal terminal = OpenTerminal();
+  s.own_ = std::move(terminal.Leader);
+  s.child_ = std::move(terminal.Follower);
   return s;
 }
 
@@ -230,7 +110,7 @@ Stream Stream::Device(const std::string& path) {
 
 Stream Stream::Directory() {
   Stream s(Kind::Other);
-  s.dir_ = std::make_shared<TempDir>();
+  s.dir_ = std::make_shared<TTempDir>();
   s.child_ = OpenFile(s.dir_->Path(), O_RDONLY | O_DIRECTORY);
   return s;
 }
@@ -241,7 +121,7 @@ Stream Stream::SameAsOutput() {
 
 Stream Stream::Use(int fd) {
   Stream s(Kind::Other);
-  s.child_ = UniqueFd(fcntl(fd, F_DUPFD_CLOEXEC, 3));
+  s.child_ = TUniqueFd(fcntl(fd, F_DUPFD_CLOEXEC, 3));
   if (s.child_.Get() < 0) Fail("dup");
   return s;
 }

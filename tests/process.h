@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/descriptors.h"
+
 namespace morvu::test {
 
 // How long anything a test waits for may take before it counts as a hang:
@@ -25,61 +27,6 @@ namespace morvu::test {
 inline constexpr std::chrono::milliseconds kTimeout{10000};
 // How long a child is watched to show that it does not do something (end, write).
 inline constexpr std::chrono::milliseconds kQuiet{300};
-
-// A descriptor that closes itself.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  ~UniqueFd() { Reset(); }
-  int Get() const { return fd_; }
-  int Release();
-  void Reset();
-
- private:
-  int fd_ = -1;
-};
-
-struct PipeEnds {
-  UniqueFd read;
-  UniqueFd write;
-};
-PipeEnds MakePipe();
-
-// A pseudo-terminal pair: what is written to the follower arrives unchanged
-// at the leader and nothing typed is echoed; the line discipline
-// still turns the Enter key's CR into LF.
-struct Terminal {
-  UniqueFd leader;
-  UniqueFd follower;
-};
-Terminal OpenTerminal();
-
-// A fresh directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
-  // Lets a child that runs as another user in.
-  void OpenToEveryone() const;
-
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, std::string_view bytes);
-UniqueFd OpenFile(const std::string& path, int flags, int mode = 0600);
-// A new empty file (or an old one emptied), open for writing.
-UniqueFd CreateFile(const std::string& path);
-// Reads until the end of input, or until `quiet_ms` pass with nothing new.
-std::string ReadAvailable(int fd, int quiet_ms);
 
 // One standard stream of a child, and the test's side of it.
 class Stream {
@@ -147,9 +94,9 @@ class Stream {
   }
 
   Kind kind_;
-  UniqueFd child_;  // given to the child
-  UniqueFd own_;    // the test's end of a pipe or terminal
-  std::shared_ptr<TempDir> dir_;
+  TUniqueFd child_;  // given to the child
+  TUniqueFd own_;    // the test's end of a pipe or terminal
+  std::shared_ptr<TTempDir> dir_;
   std::string path_;
   std::string arrived_;
   bool ended_ = false;

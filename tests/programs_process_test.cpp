@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
-#include <regex>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,161 +19,109 @@ namespace {
 
 // --- What each program does ---
 
-// One element line: values in plain decimal, each followed by one blank.
-std::optional<std::vector<int>> ParseLine(const std::string& line) {
-  static const std::regex format(R"(((-?[1-9][0-9]*|0) )*)");
-  if (!std::regex_match(line, format)) return std::nullopt;
-  std::vector<int> values;
-  for (std::size_t at = 0; at < line.size();) {
-    std::size_t blank = line.find(' ', at);
-    values.push_back(std::stoi(line.substr(at, blank - at)));
-    at = blank + 1;
-  }
-  return values;
-}
+// The input file of the programs that read one, and what a normal run of
+// such a program writes for it.
+constexpr std::string_view kInputFile = "3 -1 0 -7";
+constexpr std::string_view kInputFileOutput = "3 -1 1 0 -7 7 ";
 
-std::vector<int> InRange(const std::vector<int>& values) {
-  std::vector<int> kept;
-  for (int v : values) {
-    if (v >= -20 && v <= 20) kept.push_back(v);
-  }
-  return kept;
-}
-
-std::vector<int> WithoutLastNegative(const std::vector<int>& values) {
-  std::vector<int> kept = values;
-  auto last = std::find_if(kept.rbegin(), kept.rend(), [](int v) { return v < 0; });
-  if (last != kept.rend()) kept.erase(std::next(last).base());
-  return kept;
-}
-
-// Exactly two CR LF lines: 20 values in -50..50, then `filter` of them.
-::testing::AssertionResult IsTwoLines(const std::string& out,
-                                      std::vector<int> (*filter)(const std::vector<int>&)) {
-  std::size_t first_end = out.find("\r\n");
-  if (first_end == std::string::npos) {
-    return ::testing::AssertionFailure() << "no line: " << ::testing::PrintToString(out);
-  }
-  std::size_t second_end = out.find("\r\n", first_end + 2);
-  if (second_end == std::string::npos || second_end + 2 != out.size()) {
-    return ::testing::AssertionFailure()
-           << "not exactly two lines: " << ::testing::PrintToString(out);
-  }
-  auto first = ParseLine(out.substr(0, first_end));
-  auto second = ParseLine(out.substr(first_end + 2, second_end - first_end - 2));
-  if (!first || !second) {
-    return ::testing::AssertionFailure() << "malformed line: " << ::testing::PrintToString(out);
-  }
-  if (first->size() != 20) return ::testing::AssertionFailure() << "not 20 values: " << out;
-  for (int v : *first) {
-    if (v < -50 || v > 50) return ::testing::AssertionFailure() << v << " out of -50..50";
-  }
-  if (*second != filter(*first)) {
-    return ::testing::AssertionFailure()
-           << "second line is not the filter of the first: " << ::testing::PrintToString(out);
-  }
-  return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult IsExactly(const std::string& out, std::string_view expected) {
-  if (out == expected) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << ::testing::PrintToString(out) << " instead of "
-                                       << ::testing::PrintToString(std::string(expected));
-}
-
-struct Program {
+// The functions a failure report names, which the table of the programs does
+// not hold: of the first output statement, and of the statement that takes
+// the list's nodes from the heap (null: the program has none such).
+struct ReportFunctions {
   std::string_view name;
-  bool waits;                   // makes the closing wait
-  bool writes;                  // writes to standard output
-  bool random;                  // draws a fresh list at every run
-  std::string_view input_file;  // morvu_3_inp.txt in its working directory, when it reads one
-  ::testing::AssertionResult (*is_output)(const std::string&);  // of a normal run
-  const char* first_write;  // the function of its first output statement
-  const char* builds_list;  // the function that takes the nodes from the heap, if any
+  const char* first_write;
+  const char* builds_list;
+};
+const ReportFunctions kReportFunctions[] = {
+    {"morvu_9", "morvu::i8::PrintList", "morvu::i8::FillRandom"},
+    {"morvu_3", "morvu::i32::PrintValues", nullptr},
+    {"morvu_10", "morvu::i8::PrintList", "morvu::i8::FillRandom"},
+    {"morvu_7", nullptr, nullptr},
+    {"morvu_5", "Main", nullptr},
+};
+
+// A row of the build's table of the programs, and the functions of its reports.
+struct Program {
+  std::string name;
+  bool waits = false;       // makes the closing wait
+  bool writes = false;      // writes to standard output
+  bool random = false;      // draws a fresh list at every run
+  bool reads_file = false;  // morvu_3_inp.txt in its working directory
+  const char* first_write = nullptr;
+  const char* builds_list = nullptr;
+  bool described = false;  // kReportFunctions has its row
 };
 
 void PrintTo(const Program* program, std::ostream* os) {
   *os << program->name;
 }
 
-const Program kPrograms[] = {
-    {.name = "morvu_9",
-     .waits = true,
-     .writes = true,
-     .random = true,
-     .input_file = "",
-     .is_output = [](const std::string& out) { return IsTwoLines(out, InRange); },
-     .first_write = "morvu::i8::PrintList",
-     .builds_list = "morvu::i8::FillRandom"},
-    {.name = "morvu_3",
-     .waits = true,
-     .writes = true,
-     .random = false,
-     .input_file = "3 -1 0 -7",
-     .is_output = [](const std::string& out) { return IsExactly(out, "3 -1 1 0 -7 7 "); },
-     .first_write = "morvu::i32::PrintValues",
-     .builds_list = nullptr},
-    {.name = "morvu_10",
-     .waits = true,
-     .writes = true,
-     .random = true,
-     .input_file = "",
-     .is_output = [](const std::string& out) { return IsTwoLines(out, WithoutLastNegative); },
-     .first_write = "morvu::i8::PrintList",
-     .builds_list = "morvu::i8::FillRandom"},
-    {.name = "morvu_7",
-     .waits = true,
-     .writes = false,
-     .random = false,
-     .input_file = "",
-     .is_output = [](const std::string& out) { return IsExactly(out, ""); },
-     .first_write = nullptr,
-     .builds_list = nullptr},
-    {.name = "morvu_5",
-     .waits = false,
-     .writes = true,
-     .random = false,
-     .input_file = "",
-     .is_output = [](const std::string& out) { return IsExactly(out, "TRUE\r\n"); },
-     .first_write = "Main",
-     .builds_list = nullptr},
-};
-
-std::vector<std::string_view> ListedNames() {
-  std::vector<std::string_view> names;
-  std::string_view list = MORVU_PROGRAMS;
-  while (!list.empty()) {
-    std::size_t end = std::min(list.find(','), list.size());
-    if (end > 0) names.push_back(list.substr(0, end));
-    list.remove_prefix(std::min(end + 1, list.size()));
-  }
-  return names;
+// Every program of the table, in its order.
+const std::vector<Program>& Programs() {
+  static const std::vector<Program> programs = [] {
+    std::vector<Program> rows;
+    std::istringstream table(ReadFile(MORVU_PROGRAM_TABLE));
+    for (std::string line; std::getline(table, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string waits, output, list, input;
+      Program row;
+      fields >> row.name >> waits >> output >> list >> input;
+      row.waits = waits == "waits";
+      row.writes = output != "nothing";
+      row.random = list == "random";
+      row.reads_file = input == "reads-file";
+      for (const ReportFunctions& functions : kReportFunctions) {
+        if (functions.name != row.name) continue;
+        row.first_write = functions.first_write;
+        row.builds_list = functions.builds_list;
+        row.described = true;
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }();
+  return programs;
 }
 
-const Program* Describe(std::string_view name) {
-  for (const Program& program : kPrograms) {
-    if (program.name == name) return &program;
-  }
-  return nullptr;
-}
-
-// The programs of the build's list, in its order, that the table describes.
+// The programs of the table, in its order, that `keep` keeps.
 std::vector<const Program*> Listed(bool (*keep)(const Program&) = nullptr) {
   std::vector<const Program*> programs;
-  for (std::string_view name : ListedNames()) {
-    const Program* program = Describe(name);
-    if (program != nullptr && (keep == nullptr || keep(*program))) programs.push_back(program);
+  for (const Program& program : Programs()) {
+    if (keep == nullptr || keep(program)) programs.push_back(&program);
   }
   return programs;
 }
 
 std::string ProgramName(const ::testing::TestParamInfo<const Program*>& info) {
-  return std::string(info.param->name);
+  return info.param->name;
+}
+
+// `out` is what a normal run of `program` writes, by the output checker every
+// harness calls; with the input file above, exactly its output.
+::testing::AssertionResult IsOutput(const Program& program, const std::string& out) {
+  TTempDir dir;
+  WriteFile(dir.File("out"), out);
+  std::string command = std::string(MORVU_PYTHON) + " '" + MORVU_OUTPUT_CHECKER + "' '" +
+                        MORVU_PROGRAM_TABLE + "' " + program.name + " '" + dir.File("out") + "'";
+  if (program.reads_file) {
+    WriteFile(dir.File("expected"), kInputFileOutput);
+    command += " --same-as '" + dir.File("expected") + "'";
+  }
+  command += " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
+  std::string said;
+  char block[512];
+  while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) said.append(block, n);
+  if (pclose(pipe) != 0) return ::testing::AssertionFailure() << said;
+  return ::testing::AssertionSuccess();
 }
 
 TEST(ProgramTable, DescribesEveryListedProgram) {
-  for (std::string_view name : ListedNames()) {
-    EXPECT_NE(Describe(name), nullptr) << "add " << name << " to kPrograms";
+  ASSERT_FALSE(Programs().empty()) << MORVU_PROGRAM_TABLE;
+  for (const Program& program : Programs()) {
+    EXPECT_TRUE(program.described) << "add " << program.name << " to kReportFunctions";
   }
 }
 
@@ -182,21 +130,21 @@ TEST(ProgramTable, DescribesEveryListedProgram) {
 class Conventions : public ::testing::TestWithParam<const Program*> {
  protected:
   void SetUp() override {
-    if (!P().input_file.empty()) WriteFile(work_.File("morvu_3_inp.txt"), P().input_file);
+    if (P().reads_file) WriteFile(work_.File("morvu_3_inp.txt"), kInputFile);
   }
   const Program& P() const { return *GetParam(); }
   std::string Path() const { return ProgramPath(P().name); }
 
   // A run in the directory that holds the program's input file.
   Launch Of(Stream in, Stream out, Stream err = Stream::OutputFile()) const {
-    return {std::string(P().name), work_.Path(), std::move(in), std::move(out), std::move(err), {}};
+    return {P().name, work_.Path(), std::move(in), std::move(out), std::move(err), {}};
   }
 
   ::testing::AssertionResult Reported(const std::string& err, const char* message) const {
     return IsFailureReport(err, "EInOutError", P().name, message);
   }
 
-  TempDir work_;
+  TTempDir work_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, Conventions, ::testing::ValuesIn(Listed()), ProgramName);
@@ -220,7 +168,7 @@ TEST_P(Conventions, ToAFileWhateverEndsTheWait) {
     Outcome outcome = run.Finish();
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_TRUE(P().is_output(outcome.out));
+    EXPECT_TRUE(IsOutput(P(), outcome.out));
     // A program that makes no wait leaves standard input to whoever reads next.
     EXPECT_EQ(lseek(run.In().ChildFd(), 0, SEEK_CUR), P().waits ? c.offset : 0);
   }
@@ -240,7 +188,7 @@ TEST_P(Conventions, StandardInputAtItsEnd) {
     Outcome run = RunToEnd(Of(c.in(), Stream::OutputFile()));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(P().is_output(run.out));
+    EXPECT_TRUE(IsOutput(P(), run.out));
   }
 }
 
@@ -264,7 +212,7 @@ TEST_P(Conventions, WaitOnAnOpenPipeEndsOnlyAtALineEnd) {
     }
     Outcome outcome = run.Finish();
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_TRUE(P().is_output(outcome.out));
+    EXPECT_TRUE(IsOutput(P(), outcome.out));
     EXPECT_EQ(outcome.err, "");
   }
 }
@@ -278,7 +226,7 @@ TEST_P(Conventions, TerminalAsStandardInputEndsAtEnter) {
   }
   Outcome outcome = run.Finish();
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_TRUE(P().is_output(outcome.out));
+  EXPECT_TRUE(IsOutput(P(), outcome.out));
 }
 
 // --- Delivery of standard output ---
@@ -291,14 +239,14 @@ TEST_P(Conventions, ToAPipeNothingArrivesBeforeTheWaitEnds) {
   }
   Outcome outcome = run.Finish();
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_TRUE(P().is_output(outcome.out));
+  EXPECT_TRUE(IsOutput(P(), outcome.out));
 }
 
 TEST_P(Conventions, ToATerminalEverythingShowsBeforeAnyInput) {
   Process run(Of(Stream::InputPipe(), Stream::Terminal()));
   std::string shown =
-      run.Out().ReadUntil([this](const std::string& text) { return bool(P().is_output(text)); });
-  EXPECT_TRUE(P().is_output(shown));
+      run.Out().ReadUntil([this](const std::string& text) { return bool(IsOutput(P(), text)); });
+  EXPECT_TRUE(IsOutput(P(), shown));
   if (P().waits) {
     EXPECT_TRUE(run.StillRunning()) << "ended without input";
     run.In().Write("\r\n");
@@ -365,14 +313,14 @@ TEST_P(Conventions, BrokenStreams) {
     if (!fails) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(P().is_output(run.out));
+      EXPECT_TRUE(IsOutput(P(), run.out));
       continue;
     }
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Reported(run.err, c.message));
     // Output held before the failure is delivered before the report.
     if (c.input) {
-      EXPECT_TRUE(P().is_output(run.out));
+      EXPECT_TRUE(IsOutput(P(), run.out));
     }
     // One write of the first element, then the report's two.
     if (c.first_element && kCountsOnlyProgramWrites) {
@@ -386,12 +334,12 @@ TEST_P(Conventions, HeldOutputComesBeforeTheReportOnOneDescriptor) {
   Outcome run = RunToEnd(Of(Stream::Closed(), Stream::OutputPipe(), Stream::SameAsOutput()));
   if (!P().waits) {
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(P().is_output(run.out));
+    EXPECT_TRUE(IsOutput(P(), run.out));
     return;
   }
   EXPECT_EQ(run.status, 1);
   std::size_t report = std::min(run.out.find("Exception "), run.out.size());
-  EXPECT_TRUE(P().is_output(run.out.substr(0, report)));
+  EXPECT_TRUE(IsOutput(P(), run.out.substr(0, report)));
   EXPECT_TRUE(Reported(run.out.substr(report), "I/O error 104."));
 }
 
@@ -413,7 +361,7 @@ TEST_P(Conventions, ReaderGoneWhileWaiting) {
 }
 
 TEST_P(Conventions, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
-  TempDir dir;
+  TTempDir dir;
   std::string alias = dir.File("alias.run");
   ASSERT_EQ(symlink(Path().c_str(), alias.c_str()), 0);
   Launch launch = Of(P().waits ? Stream::Closed() : Stream::InputPipe(),
@@ -464,8 +412,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, RandomLists,
 TEST_P(RandomLists, RunsAtDifferentMomentsPrintDifferentLists) {
   Outcome a = RunToEnd(Of(Stream::FileWith(""), Stream::OutputFile()));
   Outcome b = RunToEnd(Of(Stream::FileWith(""), Stream::OutputFile()));
-  ASSERT_TRUE(P().is_output(a.out));
-  ASSERT_TRUE(P().is_output(b.out));
+  ASSERT_TRUE(IsOutput(P(), a.out));
+  ASSERT_TRUE(IsOutput(P(), b.out));
   EXPECT_NE(a.out.substr(0, a.out.find("\r\n")), b.out.substr(0, b.out.find("\r\n")));
 }
 
@@ -526,8 +474,8 @@ TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAFile) {
   off_t offset = 0;
   for (const Program* program : programs) {
     SCOPED_TRACE(program->name);
-    TempDir work;
-    if (!program->input_file.empty()) WriteFile(work.File("morvu_3_inp.txt"), program->input_file);
+    TTempDir work;
+    if (program->reads_file) WriteFile(work.File("morvu_3_inp.txt"), kInputFile);
     Outcome run = RunToEnd({std::string(program->name),
                             work.Path(),
                             Stream::Use(in.ChildFd()),
@@ -537,32 +485,32 @@ TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAFile) {
     if (program->waits) offset += static_cast<off_t>(program->name.size() + 1);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(lseek(in.ChildFd(), 0, SEEK_CUR), offset);
-    EXPECT_TRUE(program->is_output(run.out));
+    EXPECT_TRUE(IsOutput(*program, run.out));
   }
 }
 
 TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAPipe) {
   std::vector<const Program*> programs = Listed();
-  PipeEnds in = MakePipe();
+  TPipeEnds in = MakePipe();
   std::string lines = OneLineEach(programs);
-  ASSERT_EQ(write(in.write.Get(), lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  ASSERT_EQ(write(in.Write.Get(), lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   for (const Program* program : programs) {
     SCOPED_TRACE(program->name);
-    TempDir work;
-    if (!program->input_file.empty()) WriteFile(work.File("morvu_3_inp.txt"), program->input_file);
+    TTempDir work;
+    if (program->reads_file) WriteFile(work.File("morvu_3_inp.txt"), kInputFile);
     // The writer stays open: a program that took more than its line would
     // leave a later one waiting for ever.
     Outcome run = RunToEnd({std::string(program->name),
                             work.Path(),
-                            Stream::Use(in.read.Get()),
+                            Stream::Use(in.Read.Get()),
                             Stream::OutputFile(),
                             Stream::OutputFile(),
                             {}});
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(program->is_output(run.out));
+    EXPECT_TRUE(IsOutput(*program, run.out));
   }
-  ASSERT_EQ(write(in.write.Get(), "rest\n", 5), 5);
-  EXPECT_EQ(ReadAvailable(in.read.Get(), 0), "rest\n");
+  ASSERT_EQ(write(in.Write.Get(), "rest\n", 5), 5);
+  EXPECT_EQ(ReadAvailable(in.Read.Get(), 0), "rest\n");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "list/error_table.h"
-#include "morvu_3/tokenizer.h"
+#include "list/failure.h"
+#include "list/node_heap.h"
+#include "morvu_3/loader.h"
 
 namespace {
 
@@ -47,18 +49,11 @@ TResult LoadWhole(std::string_view bytes) {
 }
 
 TResult LoadInPieces(std::string_view bytes) {
+  static constexpr std::size_t kPieces[] = {1, 2, 3, 4, 5, 6, 7};
   PNode head = nullptr;
   int code = 0;
   try {
-    morvu::i32::TLoader loader;
-    morvu::i32::StartLoad(loader, head);
-    bool more = true;
-    for (std::size_t piece = 1; more && !bytes.empty(); piece = piece % 7 + 1) {
-      std::size_t n = piece < bytes.size() ? piece : bytes.size();
-      more = morvu::i32::FeedLoad(loader, bytes.data(), n);
-      bytes.remove_prefix(n);
-    }
-    if (more) morvu::i32::FinishLoad(loader);
+    morvu::i32::LoadFromBytes(head, bytes, kPieces);
   } catch (const morvu::EInOutError& e) {
     code = e.Code();
   }

@@ -112,18 +112,18 @@ compare() {
   fi
 }
 
-# line_checks NAME PROGRAM KEEP: the two lines of morvu_9 or morvu_10 differ from
-# run to run, so each build's are checked on their own: 20 values in -50..50,
-# each followed by a blank, CR LF, and a second line that holds what KEEP keeps.
+# line_checks NAME PROGRAM: the two lines of morvu_9 or morvu_10 differ from
+# run to run, so each build's are checked on their own by the output checker
+# of every harness, against the native build's table of the programs.
 line_checks() {
-  local name=$1 program=$2 keep=$3 build
+  local name=$1 program=$2 build why
   for build in native target; do
     local dir=$work/$name.$build
     mkdir -p "$dir"
     run "$build" "$dir" "$program" /dev/null file
-    if ! awk -v keep="$keep" -f "$here/lines.awk" "$dir/out" || [[ $(< "$dir/status") != 0 ]] ||
-       [[ -s $dir/err ]]; then
-      fail "$name ($build): $(od -An -c "$dir/out" | head -6 | tr -s ' ')"
+    if ! why=$(python3 "$here/../program_output.py" "$native/../morvu_programs.txt" "$program" \
+                 "$dir/out" 2>&1) || [[ $(< "$dir/status") != 0 ]] || [[ -s $dir/err ]]; then
+      fail "$name ($build): $why $(od -An -c "$dir/out" | head -6 | tr -s ' ')"
       return
     fi
   done
@@ -172,8 +172,8 @@ compare input-loop morvu_3 "$work/loop" /dev/null file
 compare input-through-file morvu_3 "$ex/x" /dev/null file
 
 # --- morvu_9 and morvu_10 ---
-line_checks morvu_9-lines morvu_9 within20
-line_checks morvu_10-lines morvu_10 all-but-last-negative
+line_checks morvu_9-lines morvu_9
+line_checks morvu_10-lines morvu_10
 for program in morvu_9 morvu_10; do
   compare "$program-full" "$program" - /dev/null full
   compare "$program-out-closed" "$program" - /dev/null closed

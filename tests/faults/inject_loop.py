@@ -17,8 +17,8 @@ occurrence on. Every run must either
   and whose message is the one README.md's error-code table gives for the
   injected errno, and standard output a prefix of the normal output.
 
-usage: inject_loop.py --bin DIR --readme README.md --example morvu_3_inp.txt
-                      [--full] [--programs NAME...] [--jobs N]
+usage: inject_loop.py --bin DIR --table morvu_programs.txt --readme README.md
+                      --example morvu_3_inp.txt [--full] [--programs NAME...] [--jobs N]
 """
 
 import argparse
@@ -230,7 +230,7 @@ def judge(table, program, normal, calls, injection, outcome, injected):
                  outcome.offset == normal.offset and
                  runs.output_ok(program, normal.out, outcome.out, normal.status == 0))
     if not injected:
-        if program in runs.RANDOM_OUTPUT and is_normal:
+        if runs.PROGRAMS[program].random and is_normal:
             return None  # this random list took fewer calls
         return "the fault was never injected: the run's calls differ from the normal run's"
     if is_normal:
@@ -273,14 +273,18 @@ def judge(table, program, normal, calls, injection, outcome, injected):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin", required=True, help="the directory of the programs")
+    parser.add_argument("--table", required=True,
+                        help="the build's table of the programs, morvu_programs.txt")
     parser.add_argument("--readme", required=True)
     parser.add_argument("--example", required=True, help="morvu_3's example input file")
-    parser.add_argument("--programs", nargs="+",
-                        default=["morvu_9", "morvu_3", "morvu_10", "morvu_7", "morvu_5"])
+    parser.add_argument("--programs", nargs="+", help="of the table; all by default")
     parser.add_argument("--full", action="store_true",
                         help="every occurrence of every call, not a sample of long runs")
-    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--jobs", type=int, default=os.cpu_count(),
+                        help="traced runs at a time; every core by default")
     args = parser.parse_args()
+    runs.load_programs(args.table)
+    args.programs = args.programs or list(runs.PROGRAMS)
 
     if os.environ.get("MORVU_TEST_EMULATOR"):
         print("skipped: strace cannot trace the programs' own calls under an emulator")
@@ -320,7 +324,7 @@ def main():
                 failures.append(f"{label}: the normal run ended with status {normal.status}")
                 continue
             if (normal.status == 0 and runs.SETUPS[case.setup][0] == "file" and
-                    normal.offset != (runs.BEHIND_FIRST_LINE if case.program in runs.WAITING
+                    normal.offset != (runs.BEHIND_FIRST_LINE if runs.PROGRAMS[case.program].waits
                                       else 0)):
                 failures.append(f"{label}: the normal run left standard input at "
                                 f"offset {normal.offset}")

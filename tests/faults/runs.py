@@ -9,9 +9,13 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import tty
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import program_output  # noqa: E402
 
 # Standard input of the waiting programs: they must take the first line only.
 ANSWERS = b"first\nsecond\n"
@@ -25,9 +29,6 @@ SETUPS = {
     "null": ("null", "null"),
     "full": ("file", "full"),
 }
-
-WAITING = {"morvu_9", "morvu_3", "morvu_10", "morvu_7"}
-
 
 @dataclasses.dataclass
 class Outcome:
@@ -145,59 +146,15 @@ def run(command, setup, cwd=None, timeout=20.0, answers=ANSWERS):
         return Outcome(status, out, err, offset)
 
 
-# --- What each program writes ------------------------------------------------
+# --- What each program does and writes ---------------------------------------
 
-VALUE = re.compile(rb"-?[1-9][0-9]*|0")
-
-
-def _line_values(line):
-    """The values of a complete element line (without its line break), or None."""
-    if line and not line.endswith(b" "):
-        return None
-    tokens = line[:-1].split(b" ") if line else []
-    if not all(VALUE.fullmatch(t) for t in tokens):
-        return None
-    return [int(t) for t in tokens]
+# The build's table of the programs, by name (load_programs).
+PROGRAMS = {}
 
 
-def _line_prefix_ok(text, count):
-    """Whether `text` can begin a line of `count` values in -50..50 and its break."""
-    tokens = text.split(b" ")
-    done, partial = tokens[:-1], tokens[-1]
-    if len(done) > count or not all(VALUE.fullmatch(t) and -50 <= int(t) <= 50 for t in done):
-        return False
-    if len(done) == count:
-        return partial in (b"", b"\r")
-    return re.fullmatch(rb"-?([1-9][0-9]?)?|0", partial) is not None
-
-
-def _random_lines(second_line):
-    count = 20
-
-    def check(out, complete):
-        first, sep, _ = out.partition(b"\r\n")
-        if not sep:
-            return not complete and _line_prefix_ok(first, count)
-        values = _line_values(first)
-        if values is None or len(values) != count or not all(-50 <= v <= 50 for v in values):
-            return False
-        second = second_line(values)
-        full = first + b"\r\n" + b"".join(b"%d " % v for v in second) + b"\r\n"
-        return out == full if complete else full.startswith(out)
-
-    return check
-
-
-def _without_last_negative(values):
-    negatives = [i for i, v in enumerate(values) if v < 0]
-    return values[:negatives[-1]] + values[negatives[-1] + 1:] if negatives else values
-
-
-# Random output is judged by its shape: the second line follows from the first.
-RANDOM_OUTPUT = {
-    "morvu_9": _random_lines(lambda values: [v for v in values if -20 <= v <= 20]),
-    "morvu_10": _random_lines(_without_last_negative),
-}
+def load_programs(table_path):
+    PROGRAMS.clear()
+    PROGRAMS.update(program_output.read_table(table_path))
 
 
 def output_ok(program, normal, out, complete):
@@ -205,9 +162,7 @@ def output_ok(program, normal, out, complete):
     for a random list, of an output of the same shape."""
     if out is None or normal is None:
         return True
-    if program in RANDOM_OUTPUT:
-        return RANDOM_OUTPUT[program](out, complete)
-    return out == normal if complete else normal.startswith(out)
+    return program_output.problem(PROGRAMS[program], out, complete, same_as=normal) is None
 
 
 # --- The failure report -----------------------------------------------------

@@ -2,7 +2,8 @@
 """Single faults at the points where a program could lose input, report the
 wrong error or name, or stop for a fault that is none, each under strace.
 
-usage: stream_faults_test.py --bin DIR --readme README.md --example morvu_3_inp.txt
+usage: stream_faults_test.py --bin DIR --table morvu_programs.txt --readme README.md
+                             --example morvu_3_inp.txt
 """
 
 import argparse
@@ -16,7 +17,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import runs  # noqa: E402
 
 BIN = README = EXAMPLE = None
-WAITING = ["morvu_9", "morvu_3", "morvu_10", "morvu_7"]
 KIND_QUERIES = ("newfstatat", "fstat", "statx")
 
 
@@ -36,8 +36,7 @@ class Fixture(unittest.TestCase):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.dir = cls.tmp.name
         shutil.copy(EXAMPLE, os.path.join(cls.dir, "morvu_3_inp.txt"))
-        with open(EXAMPLE, "rb") as f:
-            cls.example_out = f.read()
+        cls.waiting = [p.name for p in runs.PROGRAMS.values() if p.waits]
 
     @classmethod
     def tearDownClass(cls):
@@ -77,7 +76,7 @@ class ClosingWait(Fixture):
     standard input next, as in `(morvu_9; cat) < answers.txt`."""
 
     def test_a_failed_seek_back_is_reported_not_passed_over(self):
-        for name in WAITING:
+        for name in self.waiting:
             normal, calls = self.normal(name)
             seeks = [c for c in calls if c.name == "lseek" and c.fd == 0]
             self.assertTrue(seeks, "the wait never seeks standard input")
@@ -92,7 +91,7 @@ class ClosingWait(Fixture):
     def test_an_unknown_kind_of_input_is_read_byte_by_byte(self):
         # Only a closed standard input is "I/O error 104"; any other failure to
         # tell what it is still leaves a descriptor that reads.
-        for name in WAITING:
+        for name in self.waiting:
             normal, calls = self.normal(name)
             query = next(c for c in calls if c.name in KIND_QUERIES and c.fd == 0)
             for errno_name in ("EIO", "ENOMEM", "EOVERFLOW", "EACCES", "EINTR"):
@@ -156,6 +155,7 @@ def main():
     global BIN, README, EXAMPLE
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
+    parser.add_argument("--table", required=True)
     parser.add_argument("--readme", required=True)
     parser.add_argument("--example", required=True)
     args, rest = parser.parse_known_args()
@@ -163,6 +163,7 @@ def main():
         print("skipped: strace cannot trace the programs' own calls under an emulator")
         return 77
     BIN = os.path.abspath(os.environ.get("MORVU_TEST_BIN_DIR") or args.bin)
+    runs.load_programs(args.table)
     README, EXAMPLE = os.path.abspath(args.readme), os.path.abspath(args.example)
     program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1

@@ -1,7 +1,10 @@
 // The node heap as unit tests see it: a resource that can fail on purpose and
-// remembers its blocks, a scope that puts a resource in place, and lists built
-// from and read back into plain values.
+// remembers its blocks, a scope that puts a resource in place, the "fail at
+// the Nth allocation" driver, and lists built from and read back into plain
+// values.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -10,8 +13,10 @@
 #include <map>
 #include <memory_resource>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "list/failure.h"
 #include "list/node_heap.h"
 
 namespace morvu::test {
@@ -79,6 +84,50 @@ class TNodeHeapScope {
  private:
   std::pmr::memory_resource* Previous;
 };
+
+// Runs `attempt` with the node heap refusing allocation `n` (counted from 1)
+// and every one after it, and expects EOutOfMemory, with its message and an
+// address, after exactly n requests; `after()` then checks what the attempt
+// left, while the refused heap's blocks still live. Returns false, and calls
+// nothing more, when the attempt finished in fewer than n allocations.
+template <class TAttempt, class TAfter>
+bool FailsAtAllocation(int n, TAttempt attempt, TAfter after) {
+  TTestHeap failing(n);
+  bool raised = false;
+  {
+    TNodeHeapScope scope(&failing);
+    try {
+      attempt();
+    } catch (const EOutOfMemory& failure) {
+      raised = true;
+      EXPECT_STREQ(failure.ClassName(), "EOutOfMemory");
+      EXPECT_STREQ(failure.what(), "Out of memory");
+      EXPECT_NE(failure.Address(), nullptr);
+    }
+  }
+  if (!raised) {
+    EXPECT_LT(failing.Attempts(), n) << "refused, yet no EOutOfMemory";
+    return false;
+  }
+  EXPECT_EQ(failing.Attempts(), n);
+  after();
+  return true;
+}
+
+// FailsAtAllocation for n = 1, 2, ... until the attempt finishes: each time
+// `prepare()` first, on the heap in place, then `after(n)`. Returns the
+// allocations of the whole run.
+template <class TPrepare, class TAttempt, class TAfter>
+int FailsAtEveryAllocation(TPrepare prepare, TAttempt attempt, TAfter after) {
+  constexpr int kMost = 10000;
+  for (int n = 1; n <= kMost; ++n) {
+    SCOPED_TRACE("failing allocation " + std::to_string(n));
+    prepare();
+    if (!FailsAtAllocation(n, attempt, [&] { after(n); })) return n - 1;
+  }
+  ADD_FAILURE() << "still failing at allocation " << kMost;
+  return kMost;
+}
 
 // Values wide enough for every node width, so one table type serves them all.
 using TValues = std::vector<std::int64_t>;

@@ -27,16 +27,17 @@ template <class TNode>
 void ExpectRemoval(const TRemovalCase& c, void (*remove)(TNode*&) noexcept) {
   TTestHeap heap;
   TNodeHeapScope scope(&heap);
-  TNode* head = MakeHeaderList<TNode>(c.Before);
-  std::vector<TNode*> nodes = ListNodes(head->Next);
+  TNode* const header = MakeHeaderList<TNode>(c.Before);
+  std::vector<TNode*> nodes = ListNodes(header->Next);
   int attempts = heap.Attempts();
-  TNode* Head = head;
-  remove(Head);
-  EXPECT_EQ(Head, head);
-  EXPECT_EQ(ListValues(Head->Next), c.After);
-  EXPECT_TRUE(EndsInNull(Head->Next));
+  // The list variable the removal takes by reference: it must keep the header.
+  TNode* Header = header;
+  remove(Header);
+  EXPECT_EQ(Header, header);
+  EXPECT_EQ(ListValues(Header->Next), c.After);
+  EXPECT_TRUE(EndsInNull(Header->Next));
   EXPECT_EQ(heap.Attempts(), attempts);
-  std::vector<TNode*> kept = ListNodes(Head->Next);
+  std::vector<TNode*> kept = ListNodes(Header->Next);
   // Every survivor is one of the nodes before, so exactly these were unlinked.
   std::set<void*> gone;
   for (TNode* node : nodes) {

@@ -1,20 +1,23 @@
-#include "list/list_core.h"
+#include "list/random_list.h"
 
 #include <chrono>
 #include <random>
 
+#include "list/node_heap.h"
+#include "list/std_output.h"
+
 namespace morvu::i8 {
 
-void FillRandom(PNode& Head) {
+void FillRandom(PNode& Header) {
   static std::mt19937 generator;
   generator.seed(static_cast<std::mt19937::result_type>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
   // One draw of 101 equally likely steps above the lowest value.
   std::uniform_int_distribution<int> draw(0, kRandomHighest - kRandomLowest);
 
-  Head = NewNode<TNode>();
-  Head->Next = nullptr;
-  PNode tail = Head;
+  Header = NewNode<TNode>();
+  Header->Next = nullptr;
+  PNode tail = Header;
   for (int i = 0; i < kRandomCount; ++i) {
     PNode node = NewNode<TNode>();
     node->Value = static_cast<std::int8_t>(kRandomLowest + draw(generator));
@@ -24,8 +27,8 @@ void FillRandom(PNode& Head) {
   }
 }
 
-void PrintList(PNode& Head) {
-  for (PNode node = Head->Next; node != nullptr; node = node->Next) WriteElement(node->Value);
+void PrintList(PNode& Header) {
+  for (PNode node = Header->Next; node != nullptr; node = node->Next) WriteElement(node->Value);
   WriteLineBreak();
 }
 

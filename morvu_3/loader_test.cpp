@@ -1,4 +1,4 @@
-#include "morvu_3/tokenizer.h"
+#include "morvu_3/loader.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +49,7 @@ TLoaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pie
   PNode head = nullptr;
   TLoaded loaded;
   try {
-    TLoader loader;
-    StartLoad(loader, head);
-    std::size_t i = 0;
-    bool more = true;
-    while (more && !bytes.empty()) {
-      std::size_t n = std::min(bytes.size(), pieces[i++ % pieces.size()]);
-      more = FeedLoad(loader, bytes.data(), n);
-      bytes.remove_prefix(n);
-    }
-    if (more) FinishLoad(loader);
+    LoadFromBytes(head, bytes, pieces);
   } catch (const EInOutError& e) {
     loaded.Code = e.Code();
   }
@@ -251,9 +242,9 @@ TEST_F(LoadTest, OneHundredMegabytesOfZerosThenSevenIsOneNumber) {
   PNode head = nullptr;
   TLoader loader;
   StartLoad(loader, head);
-  for (int i = 0; i < 400; ++i) ASSERT_TRUE(FeedLoad(loader, zeros.data(), zeros.size()));
-  ASSERT_TRUE(FeedLoad(loader, "7", 1));
-  FinishLoad(loader);
+  for (int i = 0; i < 400; ++i) ASSERT_TRUE(FeedLoad(loader, zeros));
+  ASSERT_TRUE(FeedLoad(loader, "7"));
+  EXPECT_FALSE(FeedLoad(loader, {}));
   EXPECT_EQ(ValuesOf(head), std::vector<std::int32_t>{7});
 }
 
@@ -262,35 +253,18 @@ TEST_F(LoadTest, OneHundredMegabytesOfZerosThenSevenIsOneNumber) {
 TEST_F(LoadTest, ExhaustedHeapAtEveryAllocation) {
   const std::string content = "1 -2 $3\r\n4";
   const std::vector<std::int32_t> all = {1, -2, 3, 4};
-  {
-    test::TTestHeap counting;
-    test::TNodeHeapScope scope(&counting);
-    PNode head = nullptr;
-    LoadFromBytes(head, content);
-    ASSERT_EQ(counting.Attempts(), 5);  // the header and one node per number
-  }
-  for (int n = 1; n <= 5; ++n) {
-    SCOPED_TRACE("failing allocation " + std::to_string(n));
-    test::TTestHeap failing(n);
-    test::TNodeHeapScope scope(&failing);
-    PNode head = nullptr;
-    bool raised = false;
-    try {
-      LoadFromBytes(head, content);
-    } catch (const EOutOfMemory& e) {
-      raised = true;
-      EXPECT_NE(e.Address(), nullptr);
-      EXPECT_STREQ(e.what(), "Out of memory");
-    }
-    EXPECT_TRUE(raised);
-    EXPECT_EQ(failing.Attempts(), n);
-    if (n == 1) {
-      EXPECT_EQ(head, nullptr);
-    } else {
-      ASSERT_NE(head, nullptr);
-      EXPECT_EQ(ValuesOf(head), std::vector<std::int32_t>(all.begin(), all.begin() + (n - 2)));
-    }
-  }
+  PNode head = nullptr;
+  const int allocations = test::FailsAtEveryAllocation(
+      [&] { head = nullptr; }, [&] { LoadFromBytes(head, content); },
+      [&](int n) {
+        if (n == 1) {
+          EXPECT_EQ(head, nullptr);
+        } else {
+          ASSERT_NE(head, nullptr);
+          EXPECT_EQ(ValuesOf(head), std::vector<std::int32_t>(all.begin(), all.begin() + (n - 2)));
+        }
+      });
+  EXPECT_EQ(allocations, 5);  // the header and one node per number
 }
 
 // Any list of values, written as random valid tokens with random separators,

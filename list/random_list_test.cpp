@@ -1,17 +1,16 @@
 // The random list and its printer.
-#include "list/list_core.h"
+#include "list/random_list.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdint>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tests/process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/standard_streams.h"
 #include "tests/support/test_names.h"
@@ -91,19 +90,9 @@ TEST_F(FillRandomTest, DrawsEveryValueUniformly) {
 class FillRandomOutOfMemory : public testing::TestWithParam<int> {};
 
 TEST_P(FillRandomOutOfMemory, RaisesAtTheFailingNode) {
-  const int fail_at = GetParam();
-  test::TTestHeap failing(fail_at);
-  test::TNodeHeapScope scope(&failing);
   PNode Head = nullptr;
-  try {
-    FillRandom(Head);
-    ADD_FAILURE() << "no failure raised";
-  } catch (const EOutOfMemory& failure) {
-    EXPECT_STREQ(failure.ClassName(), "EOutOfMemory");
-    EXPECT_STREQ(failure.what(), "Out of memory");
-    EXPECT_NE(failure.Address(), nullptr);
-  }
-  EXPECT_EQ(failing.Attempts(), fail_at);
+  EXPECT_TRUE(test::FailsAtAllocation(
+      GetParam(), [&] { FillRandom(Head); }, [] {}));
 }
 
 // The header, the first element, one in the middle and the last.
@@ -112,34 +101,11 @@ INSTANTIATE_TEST_SUITE_P(Allocations, FillRandomOutOfMemory, testing::Values(1, 
                            return "Allocation" + std::to_string(case_info.param);
                          });
 
-TEST(ElementFormat, DecimalThenOneBlank) {
-  struct TCase {
-    std::int32_t Value;
-    const char* Text;
-  };
-  const TCase cases[] = {
-      {-50, "-50 "},
-      {-5, "-5 "},
-      {0, "0 "},
-      {7, "7 "},
-      {50, "50 "},
-      {127, "127 "},
-      {-128, "-128 "},
-      {INT32_MAX, "2147483647 "},
-      {INT32_MIN, "-2147483648 "},
-  };
-  for (const TCase& c : cases) {
-    char text[kMaxElementChars];
-    char* end = FormatElement(text, c.Value);
-    EXPECT_EQ(std::string(text, end), c.Text);
-  }
-}
-
 // Runs `print` with standard output on a fresh file and returns what the file holds.
 template <class TPrint>
 std::string CaptureOutput(TPrint print) {
-  test::TempDir dir;
-  test::UniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  test::TTempDir dir;
+  test::TUniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
   {
     test::TStandardOutputTo redirect(file.Get());
     print();

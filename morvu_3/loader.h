@@ -4,13 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
-#include "list/list_core.h"
+#include "list/node.h"
 
 namespace morvu::i32 {
 
-// Where the tokenizer stands between two bytes.
+// Where the loader stands between two bytes.
 enum class TTokenState : std::uint8_t {
   Gap,        // between tokens
   Sign,       // "+" or "-" and nothing yet
@@ -36,18 +37,18 @@ struct TLoader {
   TToken Token;
 };
 
-// Allocates the header node, points Head at it and makes it the tail.
-void StartLoad(TLoader& loader, PNode& Head);
+// Allocates the header node, points Header at it and makes it the tail.
+void StartLoad(TLoader& loader, PNode& Header);
 
-// Appends every number the bytes complete. Returns false once the end mark has
-// been seen: the rest of the input must not be read. An invalid token raises
-// EInOutError 106 at this call.
-[[gnu::noinline]] bool FeedLoad(TLoader& loader, const char* data, std::size_t size);
+// Appends every number the bytes of `block` complete; an empty block is the
+// end of the input, which ends a token that runs up to it. Returns false when
+// nothing more must be read: after the end of the input, or once the end mark
+// has been seen. An invalid token raises EInOutError 106 at this call.
+[[gnu::noinline]] bool FeedLoad(TLoader& loader, std::string_view block);
 
-// The physical end of the input: ends a token that runs up to it.
-[[gnu::noinline]] void FinishLoad(TLoader& loader);
-
-// The whole load over bytes already in memory.
-void LoadFromBytes(PNode& Head, std::string_view bytes);
+// The whole load over bytes already in memory, fed in blocks of the sizes
+// `pieces` gives in turn (each at least 1), or all at once when it is empty:
+// the list is the same however the bytes are cut.
+void LoadFromBytes(PNode& Header, std::string_view bytes, std::span<const std::size_t> pieces = {});
 
 }  // namespace morvu::i32

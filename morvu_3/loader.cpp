@@ -1,9 +1,11 @@
-#include "morvu_3/tokenizer.h"
+#include "morvu_3/loader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "list/error_table.h"
 #include "list/failure.h"
+#include "list/node_heap.h"
 #include "morvu_3/eight_digits.h"
 
 namespace morvu::i32 {
@@ -194,22 +196,34 @@ inline bool EndToken(const TToken& token, std::int32_t& number) {
 
 }  // namespace
 
-void StartLoad(TLoader& loader, PNode& Head) {
-  Head = NewNode<TNode>();
-  Head->Value = 0;
-  Head->Next = nullptr;
-  loader = {Head, {TTokenState::Gap, false, 0}};
+void StartLoad(TLoader& loader, PNode& Header) {
+  Header = NewNode<TNode>();
+  Header->Value = 0;
+  Header->Next = nullptr;
+  loader = {Header, {TTokenState::Gap, false, 0}};
 }
 
-bool FeedLoad(TLoader& loader, const char* data, std::size_t size) {
+bool FeedLoad(TLoader& loader, std::string_view block) {
   // Held in locals while the block is read, so they stay in registers.
   TToken token = loader.Token;
   if (token.State == TTokenState::Ended) return false;
   PNode tail = loader.Tail;
   bool valid = true;
 
-  const auto* p = reinterpret_cast<const unsigned char*>(data);
-  const auto* const end = p + size;
+  if (block.empty()) {
+    // The end of the input ends the token under way like a separator.
+    if (token.State != TTokenState::Gap) {
+      std::int32_t number;
+      valid = EndToken(token, number);
+      if (valid) loader.Tail = Append(tail, number);
+    }
+    loader.Token.State = TTokenState::Ended;
+    CheckInOut(valid ? 0 : kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
+    return false;
+  }
+
+  const auto* p = reinterpret_cast<const unsigned char*>(block.data());
+  const auto* const end = p + block.size();
   while (p != end) {
     if (token.State == TTokenState::Gap && FastDecimal(p, end, tail)) continue;
     valid = Step(token, tail, *p++);
@@ -218,24 +232,22 @@ bool FeedLoad(TLoader& loader, const char* data, std::size_t size) {
 
   loader.Tail = tail;
   loader.Token = token;
-  if (!valid) RaiseInOutError(kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
+  CheckInOut(valid ? 0 : kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
   return token.State != TTokenState::Ended;
 }
 
-void FinishLoad(TLoader& loader) {
-  if (loader.Token.State == TTokenState::Gap || loader.Token.State == TTokenState::Ended) return;
-  std::int32_t number;
-  if (!EndToken(loader.Token, number)) {
-    RaiseInOutError(kCodeInvalidNumber, MORVU_CALLER_ADDRESS());
-  }
-  loader.Tail = Append(loader.Tail, number);
-  loader.Token.State = TTokenState::Gap;
-}
-
-void LoadFromBytes(PNode& Head, std::string_view bytes) {
+void LoadFromBytes(PNode& Header, std::string_view bytes, std::span<const std::size_t> pieces) {
   TLoader loader;
-  StartLoad(loader, Head);
-  if (FeedLoad(loader, bytes.data(), bytes.size())) FinishLoad(loader);
+  StartLoad(loader, Header);
+  std::size_t next_piece = 0;
+  std::string_view block;
+  do {
+    const std::size_t n = pieces.empty()
+                              ? bytes.size()
+                              : std::min(bytes.size(), pieces[next_piece++ % pieces.size()]);
+    block = bytes.substr(0, n);
+    bytes.remove_prefix(n);
+  } while (FeedLoad(loader, block));
 }
 
 }  // namespace morvu::i32

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""What a normal run of each program writes to standard output, judged one way
+for every harness: the process tests, the fault injection, the packaging
+checks and the cross-architecture check all call this file. Which programs
+there are and what each one does come from the table the build writes
+(morvu_programs.txt, from MORVU_PROGRAM_TABLE in the top CMakeLists.txt);
+this file knows what each kind of output looks like.
+
+usage: program_output.py TABLE PROGRAM OUTPUT [--prefix] [--same-as FILE]
+  Exits 0 when the file OUTPUT holds what PROGRAM writes in a normal run, or
+  with --prefix the beginning of it, and 1 with the reason on standard error.
+  --same-as: a list that is not random must give exactly these bytes.
+The table is one program a line, in the order of COLUMNS; lines starting
+with "#" are comments."""
+
+import dataclasses
+import re
+import sys
+
+COLUMNS = ("name", "waits", "output", "list", "input")
+RANDOM_COUNT = 20
+RANDOM_LOWEST, RANDOM_HIGHEST = -50, 50
+VALUE = re.compile(rb"-?[1-9][0-9]*|0")
+CRLF = b"\r\n"
+
+
+@dataclasses.dataclass
+class Program:
+    name: str
+    waits: bool  # makes the closing wait
+    output: str  # one of OUTPUTS
+    random: bool  # draws a fresh list at every run
+    reads_file: bool  # reads morvu_3_inp.txt in its working directory
+
+    @property
+    def writes(self):
+        return self.output != "nothing"
+
+
+def read_table(path):
+    """The programs of the table, by name, in the table's order."""
+    programs = {}
+    with open(path) as f:
+        for line in f:
+            if not line.strip() or line.startswith("#"):
+                continue
+            fields = line.split()
+            if len(fields) != len(COLUMNS):
+                raise ValueError(f"{path}: not {len(COLUMNS)} columns: {line!r}")
+            name, waits, output, kind, source = fields
+            for value, allowed in ((waits, ("waits", "exits")), (output, OUTPUTS),
+                                   (kind, ("random", "fixed")),
+                                   (source, ("reads-file", "no-file"))):
+                if value not in allowed:
+                    raise ValueError(f"{path}: {name}: {value!r} is none of {sorted(allowed)}")
+            programs[name] = Program(name, waits == "waits", output, kind == "random",
+                                     source == "reads-file")
+    if not programs:
+        raise ValueError(f"{path}: no programs")
+    return programs
+
+
+def _values(line):
+    """The values of a complete element line (without its line break), or None:
+    each in plain decimal and followed by one blank."""
+    if line and not line.endswith(b" "):
+        return None
+    tokens = line[:-1].split(b" ") if line else []
+    if not all(VALUE.fullmatch(t) for t in tokens):
+        return None
+    return [int(t) for t in tokens]
+
+
+def _elements(values):
+    return b"".join(b"%d " % v for v in values)
+
+
+def _could_begin_random_line(text):
+    """Whether `text` can begin a line of the random values and its break."""
+    tokens = text.split(b" ")
+    done, partial = tokens[:-1], tokens[-1]
+    if len(done) > RANDOM_COUNT or not all(
+            VALUE.fullmatch(t) and RANDOM_LOWEST <= int(t) <= RANDOM_HIGHEST for t in done):
+        return False
+    if len(done) == RANDOM_COUNT:
+        return partial in (b"", b"\r")
+    return re.fullmatch(rb"-?([1-9][0-9]?)?|0", partial) is not None
+
+
+def _random_lines(keep):
+    """Two lines: the random values, then those that `keep` keeps of them."""
+
+    def problem(out, complete):
+        first, sep, _ = out.partition(CRLF)
+        if not sep:
+            if complete or not _could_begin_random_line(first):
+                return "not a line of the random values"
+            return None
+        values = _values(first)
+        if (values is None or len(values) != RANDOM_COUNT or
+                not all(RANDOM_LOWEST <= v <= RANDOM_HIGHEST for v in values)):
+            return f"the first line is not {RANDOM_COUNT} values in {RANDOM_LOWEST}..{RANDOM_HIGHEST}"
+        full = first + CRLF + _elements(keep(values)) + CRLF
+        if out == full or (not complete and full.startswith(out)):
+            return None
+        return f"the second line does not follow from the first: it should be {full!r}"
+
+    return problem
+
+
+def _without_last_negative(values):
+    negatives = [i for i, v in enumerate(values) if v < 0]
+    return values[:negatives[-1]] + values[negatives[-1] + 1:] if negatives else values
+
+
+def _abs_after_negatives(out, complete):
+    """One open line on which each negative value is followed by its absolute
+    value (-2147483648 by itself: the negation wraps)."""
+    if not complete:
+        # A prefix ends in a value under way, or in one whose partner is to come.
+        out = out[:out.rfind(b" ") + 1]
+    values = _values(out)
+    if values is None:
+        return "not one open line of values, each followed by a blank"
+    i = 0
+    while i < len(values):
+        if values[i] < 0:
+            if i + 1 == len(values) and not complete:
+                break
+            partner = -values[i] if values[i] != -2**31 else values[i]
+            if i + 1 == len(values) or values[i + 1] != partner:
+                return f"{values[i]} is not followed by {partner}"
+            i += 1
+        i += 1
+    return None
+
+
+def _exactly(expected):
+    def problem(out, complete):
+        if out == expected or (not complete and expected.startswith(out)):
+            return None
+        return f"not {expected!r}"
+
+    return problem
+
+
+OUTPUTS = {
+    "lines-within-20": _random_lines(lambda values: [v for v in values if -20 <= v <= 20]),
+    "lines-without-last-negative": _random_lines(_without_last_negative),
+    "open-line-abs-after-negatives": _abs_after_negatives,
+    "nothing": _exactly(b""),
+    "true-line": _exactly(b"TRUE" + CRLF),
+}
+
+
+def problem(program, out, complete=True, same_as=None):
+    """What is wrong with `out` as the standard output of a normal run of
+    `program` (a Program), or None; with `complete` false, as the beginning of
+    one. `same_as`: the bytes a list that is not random must give (those of
+    another run, or those its input file gives)."""
+    if same_as is not None and not program.random:
+        found = _exactly(same_as)(out, complete)
+    else:
+        found = OUTPUTS[program.output](out, complete)
+    return None if found is None else f"{program.name}: {found}; it wrote {out!r}"
+
+
+def main(argv):
+    args = argv[1:]
+    complete = "--prefix" not in args
+    args = [a for a in args if a != "--prefix"]
+    same_as = None
+    if "--same-as" in args:
+        at = args.index("--same-as")
+        with open(args[at + 1], "rb") as f:
+            same_as = f.read()
+        del args[at:at + 2]
+    if len(args) != 3:
+        print(__doc__.split("\n\n", 1)[1], file=sys.stderr)
+        return 2
+    table, name, output = args
+    programs = read_table(table)
+    if name not in programs:
+        print(f"{name} is not in {table}", file=sys.stderr)
+        return 2
+    with open(output, "rb") as f:
+        out = f.read()
+    found = problem(programs[name], out, complete, same_as)
+    if found:
+        print(found, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
