@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 # Every architecture the check knows, in the order "all" takes them. Each has
 # the configure, build, test and workflow presets cross-ARCHITECTURE, whose
 # toolchain file names the emulator.
-known=(s390x aarch64 i686 armhf armel ppc64el mips64el riscv64)
+known=(s390x aarch64 i686 armhf armel ppc64el mips64el mipsel riscv64)
 
 usage() {
   echo "usage: $0 ARCHITECTURE...|all, the architectures being: ${known[*]}" >&2
