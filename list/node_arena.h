@@ -54,6 +54,26 @@ class TNodeArena final : public std::pmr::memory_resource {
     return block;
   }
 
+  // The rest of the current slab, for code that carves blocks itself with the
+  // cursor in a register: the blocks from Next to End, in order. Empty while
+  // released blocks wait, since they go first. Until ReturnRun the run is open
+  // to writes, so a caller may fill the block at its cursor before it knows
+  // whether it takes it.
+  struct TRun {
+    char* Next;
+    char* End;
+  };
+  TRun TakeRun() noexcept {
+    if (FreeBlocks != nullptr) return {NextBlock, NextBlock};
+    MORVU_UNPOISON(NextBlock, static_cast<std::size_t>(SlabEnd - NextBlock));
+    return {NextBlock, SlabEnd};
+  }
+  // The blocks before `next` are taken; those from `next` on stay in the slab.
+  void ReturnRun(char* next) noexcept {
+    NextBlock = next;
+    MORVU_POISON(NextBlock, static_cast<std::size_t>(SlabEnd - NextBlock));
+  }
+
   void Give(void* block) noexcept {
     *static_cast<void**>(block) = FreeBlocks;
     FreeBlocks = block;
