@@ -56,22 +56,22 @@ class TNodeArena final : public std::pmr::memory_resource {
 
   // The rest of the current slab, for code that carves blocks itself with the
   // cursor in a register: the blocks from Next to End, in order. Empty while
-  // released blocks wait, since they go first. Until ReturnRun the run is open
-  // to writes, so a caller may fill the block at its cursor before it knows
-  // whether it takes it.
+  // released blocks wait, since they go first. Until ReturnRun the caller may
+  // write the block at its cursor before it knows whether it takes it; under
+  // the address sanitizer it opens each block it writes (MORVU_UNPOISON).
   struct TRun {
     char* Next;
     char* End;
   };
-  TRun TakeRun() noexcept {
+  TRun TakeRun() const noexcept {
     if (FreeBlocks != nullptr) return {NextBlock, NextBlock};
-    MORVU_UNPOISON(NextBlock, static_cast<std::size_t>(SlabEnd - NextBlock));
     return {NextBlock, SlabEnd};
   }
-  // The blocks before `next` are taken; those from `next` on stay in the slab.
+  // The blocks before `next` are taken; those from `next` on stay in the slab,
+  // the one at `next` off limits again.
   void ReturnRun(char* next) noexcept {
     NextBlock = next;
-    MORVU_POISON(NextBlock, static_cast<std::size_t>(SlabEnd - NextBlock));
+    if (next != SlabEnd) MORVU_POISON(next, kBlockSize);
   }
 
   void Give(void* block) noexcept {

@@ -25,6 +25,7 @@ PNode InsertFromRun(TNodeArena& arena, PNode current) {
     const PNode following = current->Next;
     const std::int32_t value = current->Value;
     const auto block = static_cast<PNode>(static_cast<void*>(next));
+    MORVU_UNPOISON(block, TNodeArena::kBlockSize);
     block->Value = AbsoluteValue(value);
     block->Next = following;
     // The cursor's step is arithmetic on the sign bit, so the compiler is
