@@ -211,7 +211,7 @@ struct TChunkBits {
   std::uint64_t Minus;
 };
 
-inline std::uint64_t LaneBits(__m128i lanes, int quarter) {
+inline std::uint64_t LaneBits(__m128i lanes, std::size_t quarter) {
   return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lanes))} << (16 * quarter);
 }
 
@@ -229,7 +229,7 @@ inline __m128i SeparatorLanes(__m128i bytes) {
 
 inline TChunkBits Classify(const unsigned char* chunk) {
   TChunkBits bits{0, 0, 0};
-  for (int quarter = 0; quarter < 4; ++quarter) {
+  for (std::size_t quarter = 0; quarter < 4; ++quarter) {
     const __m128i bytes = Load16(chunk + 16 * quarter);
     bits.Separator |= LaneBits(SeparatorLanes(bytes), quarter);
     // Adding 0x50 takes '0'..'9' to the ten lowest signed bytes, -128..-119.
