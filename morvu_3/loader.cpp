@@ -414,7 +414,9 @@ bool FeedLoad(TLoader& loader, std::string_view block) {
   while (p != end) {
     if (token.State == TTokenState::Gap) {
 #ifdef MORVU_LOADER_CHUNKS
-      // The chunks read up to ten bytes before a token's end.
+      // The chunks read up to ten bytes before a token's end, so the block's
+      // first sixteen bytes go the byte-at-a-time way.
+      while (p - begin < 16 && p != end && kClassOf[*p] == TClass::Separator) ++p;
       if (p - begin >= 16 && end - p >= 64) {
         if (TNodeArena* arena = ActiveArena) {
           const TNodeArena::TRun run = arena->TakeRun();
