@@ -9,6 +9,7 @@
 #include "list/failure.h"
 #include "list/node_heap.h"
 #include "morvu_3/eight_digits.h"
+#include "morvu_3/lane_steps.h"
 
 // On amd64 (and wherever else SSE2 is on), 64 bytes at a time: see FastChunks.
 #if defined(__SSE2__)
@@ -277,9 +278,9 @@ constexpr TDigitLanes kDigitLanes = [] {
 // The value of eight lanes of digit values, the first lane the most
 // significant: pairs, then groups of four, then all eight, by multiplying.
 inline std::uint64_t EightLanesValue(std::uint64_t lanes) {
-  lanes = (lanes * (10 * 256 + 1)) >> 8;
-  lanes = ((lanes & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
-  return ((lanes & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
+  lanes = (lanes * kLaneSteps.PairUp) >> 8;
+  lanes = ((lanes & kLaneSteps.Pairs) * kLaneSteps.QuadUp) >> 16;
+  return ((lanes & kLaneSteps.Quads) * kLaneSteps.OctUp) >> 32;
 }
 
 // The magnitude of the n digits that end just before `term`, n from 0 to 63;
@@ -290,8 +291,8 @@ inline std::uint64_t ChunkMagnitude(const unsigned char* term, std::size_t n) {
   std::uint16_t high;
   std::memcpy(&high, term - 10, sizeof high);
   const std::uint32_t high_lanes = high & kDigitLanes.High[n];
-  const std::uint64_t high_pair = ((high_lanes * (10 * 256 + 1)) >> 8) & 0xFF;
-  return EightLanesValue(low & kDigitLanes.Low[n]) + high_pair * 100000000 +
+  const std::uint64_t high_pair = ((high_lanes * kLaneSteps.PairUp) >> 8) & 0xFF;
+  return EightLanesValue(low & kDigitLanes.Low[n]) + high_pair * kLaneSteps.HighPair +
          kDigitLanes.OutOfReach[n];
 }
 
@@ -333,9 +334,12 @@ struct THeapAppender {
 // between tokens: at the block's last 64 bytes, or at a token it does not
 // take (a "+", a prefix, a letter, more than ten digits, a value beyond the
 // bounds, the end mark), which the byte-at-a-time step then reads.
+// A function of its own, so that its loop gets the registers to itself.
 template <class TAppender>
-const unsigned char* FastChunks(const unsigned char* p, const unsigned char* end,
-                                TAppender& append) {
+[[gnu::noinline]] const unsigned char* FastChunks(const unsigned char* p, const unsigned char* end,
+                                                  TAppender& appender) {
+  // A copy, so that no store of a node can be a store to it.
+  TAppender append = appender;
   while (end - p >= 64 && append.HasRoomForAChunk()) {
     const TChunkBits bits = Classify(p);
     if (bits.Separator == ~std::uint64_t{0}) {
@@ -361,7 +365,10 @@ const unsigned char* FastChunks(const unsigned char* p, const unsigned char* end
       if (stop >= first_odd) {
         // An odd byte, or the chunk's end, before the token's end: the token
         // begins the next chunk, and one it begins goes to the step.
-        if (start == 0) return p;
+        if (start == 0) {
+          appender = append;
+          return p;
+        }
         resume = p + start;
         break;
       }
@@ -370,11 +377,15 @@ const unsigned char* FastChunks(const unsigned char* p, const unsigned char* end
       // In range exactly when it fits 32 bits.
       const auto value = static_cast<std::int64_t>(negative != 0 ? 0 - magnitude : magnitude);
       const auto number = static_cast<std::int32_t>(value);
-      if (number != value) return p + start;
+      if (number != value) {
+        appender = append;
+        return p + start;
+      }
       append(number);
     }
     p = resume;
   }
+  appender = append;
   return p;
 }
 
