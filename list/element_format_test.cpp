@@ -19,16 +19,29 @@ std::string Expected(std::int32_t value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr) + " ";
 }
 
+using TFormat = char* (*)(char*, std::int32_t) noexcept;
+
+// Each way of forming the element this machine has; FormatElement is one of
+// them, and the other machines' way is checked here too.
+const TFormat kFormats[] = {
+    element_format::InWords,
+#ifdef MORVU_ELEMENT_IN_PAIRS
+    element_format::InPairs,
+#endif
+};
+
 // Formats into the middle of a guarded buffer: the text must match to_chars
 // and no byte beyond kMaxElementChars may change.
 void ExpectFormats(std::int32_t value) {
-  char buffer[32];
-  std::memset(buffer, '#', sizeof buffer);
-  char* end = FormatElement(buffer + 8, value);
-  ASSERT_EQ(std::string(buffer + 8, end), Expected(value)) << value;
-  for (std::size_t i = 0; i < sizeof buffer; ++i) {
-    if (i < 8 || i >= 8 + kMaxElementChars) {
-      ASSERT_EQ(buffer[i], '#') << value << " at " << i;
+  for (TFormat format : kFormats) {
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    char* end = format(buffer + 8, value);
+    ASSERT_EQ(std::string(buffer + 8, end), Expected(value)) << value;
+    for (std::size_t i = 0; i < sizeof buffer; ++i) {
+      if (i < 8 || i >= 8 + kMaxElementChars) {
+        ASSERT_EQ(buffer[i], '#') << value << " at " << i;
+      }
     }
   }
 }

@@ -54,6 +54,26 @@ class TNodeArena final : public std::pmr::memory_resource {
     return block;
   }
 
+  // The rest of the current slab, for code that carves blocks itself with the
+  // cursor in a register: the blocks from Next to End, in order. Empty while
+  // released blocks wait, since they go first. Until ReturnRun the caller may
+  // write the block at its cursor before it knows whether it takes it; under
+  // the address sanitizer it opens each block it writes (MORVU_UNPOISON).
+  struct TRun {
+    char* Next;
+    char* End;
+  };
+  TRun TakeRun() const noexcept {
+    if (FreeBlocks != nullptr) return {NextBlock, NextBlock};
+    return {NextBlock, SlabEnd};
+  }
+  // The blocks before `next` are taken; those from `next` on stay in the slab,
+  // the one at `next` off limits again.
+  void ReturnRun(char* next) noexcept {
+    NextBlock = next;
+    if (next != SlabEnd) MORVU_POISON(next, kBlockSize);
+  }
+
   void Give(void* block) noexcept {
     *static_cast<void**>(block) = FreeBlocks;
     FreeBlocks = block;

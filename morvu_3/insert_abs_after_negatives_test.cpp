@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "list/node_arena.h"
+#include "list/node_heap.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/test_names.h"
 
@@ -35,8 +37,7 @@ class InsertTable : public testing::TestWithParam<TInsertCase> {
   test::TNodeHeapScope Scope{&Heap};
 };
 
-TEST_P(InsertTable, PutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
-  const TInsertCase& c = GetParam();
+void ExpectInserted(const TInsertCase& c) {
   PNode Head = test::MakeHeaderList<TNode>(c.Before);
   std::vector<PNode> former = test::ListNodes(Head->Next);
   InsertAbsAfterNegatives(Head);
@@ -51,6 +52,18 @@ TEST_P(InsertTable, PutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
     at += node->Value < 0 ? 2 : 1;
   }
   EXPECT_EQ(at, nodes.size());
+}
+
+TEST_P(InsertTable, PutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
+  ExpectInserted(GetParam());
+}
+
+// From the node arena the insertion carves its nodes with the cursor in a
+// register and no branch on the sign: the same lists.
+TEST_P(InsertTable, TheSameFromTheNodeArena) {
+  TNodeArena arena;
+  test::TNodeHeapScope scope(&arena);
+  ExpectInserted(GetParam());
 }
 
 const TInsertCase kInserts[] = {
@@ -100,6 +113,53 @@ TEST(InsertAbsAfterNegatives, ExhaustedHeapAtEveryAllocation) {
         EXPECT_TRUE(test::EndsInNull(Header->Next));
       });
   EXPECT_EQ(allocations, 3);  // one per negative element
+}
+
+// With two blocks left in the arena's only slab, the first two negative values
+// take them and the third asks for a new slab, which the exhausted upstream
+// refuses: the same element as one allocation per node would fail at. A value
+// of 0 or more at the slab's end asks for nothing.
+TEST(InsertAbsAfterNegatives, AtTheSlabsEndOnlyANegativeValueAsksForASlab) {
+  struct TCase {
+    TValues Before;
+    TValues After;
+    bool Exhausted;
+  };
+  const TCase cases[] = {
+      {{-1, 2, -3, 4, -5, 6}, {-1, 1, 2, -3, 3, 4, -5, 6}, true},
+      {{-1, -3, 4, 5, 6}, {-1, 1, -3, 3, 4, 5, 6}, false},
+  };
+  for (const TCase& c : cases) {
+    test::TTestHeap list_heap;
+    test::TNodeHeapScope outer(&list_heap);
+    PNode Head = test::MakeHeaderList<TNode>(c.Before);
+    test::TTestHeap upstream(2);  // one slab only
+    TNodeArena arena(&upstream);
+    test::TNodeHeapScope inner(&arena);
+    const std::size_t blocks = TNodeArena::kSlabSize / TNodeArena::kBlockSize - 1;
+    for (std::size_t i = 0; i + 2 < blocks; ++i) static_cast<void>(NewNode<TNode>());
+    if (c.Exhausted) {
+      EXPECT_THROW(InsertAbsAfterNegatives(Head), EOutOfMemory);
+    } else {
+      InsertAbsAfterNegatives(Head);
+    }
+    EXPECT_EQ(upstream.Attempts(), c.Exhausted ? 2 : 1);
+    EXPECT_EQ(test::ListValues(Head->Next), c.After);
+    EXPECT_TRUE(test::EndsInNull(Head->Next));
+  }
+}
+
+// Released blocks go first, one at a time, before the slab's fresh ones.
+TEST(InsertAbsAfterNegatives, TakesReleasedBlocksFirst) {
+  TNodeArena arena;
+  test::TNodeHeapScope scope(&arena);
+  PNode Head = test::MakeHeaderList<TNode>({-1, 2, -3, -4});
+  PNode released = NewNode<TNode>();
+  DisposeNode(released);
+  InsertAbsAfterNegatives(Head);
+  EXPECT_EQ(test::ListValues(Head->Next), (TValues{-1, 1, 2, -3, 3, -4, 4}));
+  EXPECT_EQ(Head->Next->Next, released);
+  EXPECT_TRUE(test::EndsInNull(Head->Next));
 }
 
 }  // namespace

@@ -95,8 +95,10 @@ TEST_P(TokenTable, ReadsTheValueOrFails106) {
   EXPECT_EQ(Load(c.Token), expected);
   EXPECT_EQ(Load(" \r\n" + c.Token + "\r\n"), expected);
   EXPECT_EQ(Load(c.Token + "\x1a"), expected);
-  // With sixteen bytes behind it, a decimal token goes the word-at-a-time way.
+  // With sixteen bytes behind it, a decimal token goes the word-at-a-time way;
+  // with sixteen before it and 64 from it on, the chunk way.
   EXPECT_EQ(Load(c.Token + std::string(16, ' ')), expected);
+  EXPECT_EQ(Load(std::string(16, ' ') + c.Token + std::string(64, '\n')), expected);
   for (std::size_t split = 1; split < c.Token.size(); ++split) {
     EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}), expected) << "split " << split;
   }

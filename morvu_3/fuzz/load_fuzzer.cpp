@@ -10,6 +10,7 @@
 
 #include "list/error_table.h"
 #include "list/failure.h"
+#include "list/node_arena.h"
 #include "list/node_heap.h"
 #include "morvu_3/loader.h"
 
@@ -121,12 +122,22 @@ TResult Reference(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::pmr::monotonic_buffer_resource arena;
-  std::pmr::memory_resource* previous = morvu::SetNodeResource(&arena);
-  TResult whole = LoadWhole(bytes);
+  // From the node arena the loader carves nodes with its cursor in a
+  // register; from any other resource it asks for each one.
+  TResult whole;
+  {
+    morvu::TNodeArena arena;
+    std::pmr::memory_resource* previous = morvu::SetNodeResource(&arena);
+    whole = LoadWhole(bytes);
+    morvu::SetNodeResource(previous);
+  }
+  std::pmr::monotonic_buffer_resource heap;
+  std::pmr::memory_resource* previous = morvu::SetNodeResource(&heap);
+  TResult from_heap = LoadWhole(bytes);
   TResult pieces = LoadInPieces(bytes);
   morvu::SetNodeResource(previous);
   if (whole.Code != 0 && whole.Code != morvu::kCodeInvalidNumber) Fail("a code other than 106");
+  if (!(whole == from_heap)) Fail("the result depends on where the nodes come from");
   if (!(whole == pieces)) Fail("the result depends on how the bytes are cut into blocks");
   if (!(whole == Reference(bytes))) Fail("the result differs from the plain reading");
   return 0;
