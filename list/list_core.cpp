@@ -1,14 +1,14 @@
 #include "list/list_core.h"
 
-#include <chrono>
 #include <random>
+
+#include "list/platform.h"
 
 namespace morvu::i8 {
 
 void FillRandom(PNode& Head) {
   static std::mt19937 generator;
-  generator.seed(static_cast<std::mt19937::result_type>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  generator.seed(static_cast<std::mt19937::result_type>(ClockReading()));
   // One draw of 101 equally likely steps above the lowest value.
   std::uniform_int_distribution<int> draw(0, kRandomHighest - kRandomLowest);
 
