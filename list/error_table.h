@@ -55,14 +55,14 @@ inline constexpr std::span<const TSystemCause> kFileNotFound, kInvalidFilename, 
 // Win32's numbers are the same on every Windows machine, so they are written
 // here as numbers and the Linux build documents and checks them too; the
 // Windows unit tests hold them to the SDK's names. A symbolic-link loop,
-// like ELOOP, is a path that cannot be followed; a file someone else holds
+// like ELOOP, and a folder of the path that is a file, like ENOTDIR, are
+// paths that cannot be followed; a file someone else holds
 // open for writing cannot be read now, like a file whose rights forbid it.
 inline constexpr TSystemCause kWindowsFileNotFound[] = {{2, "ERROR_FILE_NOT_FOUND"}};
-inline constexpr TSystemCause kWindowsInvalidFilename[] = {{3, "ERROR_PATH_NOT_FOUND"},
-                                                           {123, "ERROR_INVALID_NAME"},
-                                                           {161, "ERROR_BAD_PATHNAME"},
-                                                           {206, "ERROR_FILENAME_EXCED_RANGE"},
-                                                           {1921, "ERROR_CANT_RESOLVE_FILENAME"}};
+inline constexpr TSystemCause kWindowsInvalidFilename[] = {
+    {3, "ERROR_PATH_NOT_FOUND"}, {123, "ERROR_INVALID_NAME"},
+    {161, "ERROR_BAD_PATHNAME"}, {206, "ERROR_FILENAME_EXCED_RANGE"},
+    {267, "ERROR_DIRECTORY"},    {1921, "ERROR_CANT_RESOLVE_FILENAME"}};
 inline constexpr TSystemCause kWindowsTooManyOpenFiles[] = {{4, "ERROR_TOO_MANY_OPEN_FILES"}};
 inline constexpr TSystemCause kWindowsAccessDenied[] = {
     {5, "ERROR_ACCESS_DENIED"}, {32, "ERROR_SHARING_VIOLATION"}, {33, "ERROR_LOCK_VIOLATION"}};

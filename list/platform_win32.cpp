@@ -195,7 +195,13 @@ void WriteUnchecked(TStream stream, const char* data, std::size_t size) noexcept
 }
 
 int ReadSome(TStream stream, char* data, std::size_t size, std::size_t& count) noexcept {
-  return Read(HandleOf(stream), data, size, count);
+  int code = Read(HandleOf(stream), data, size, count);
+  // Windows tells a read of a directory as an invalid function; what it means
+  // is the access Linux denies with EISDIR, and the code is the same.
+  if (code == ERROR_INVALID_FUNCTION && GetFileType(HandleOf(stream)) == FILE_TYPE_DISK) {
+    return kCodeAccessDenied;
+  }
+  return code;
 }
 
 bool CanSeekBack(TStream stream) noexcept {
