@@ -270,6 +270,9 @@ TEST_P(Conventions, WaitOnAnOpenPipeEndsOnlyAtALineEnd) {
 }
 
 TEST_P(Conventions, TerminalAsStandardInputEndsAtEnter) {
+  MORVU_NOT_FOR_WINDOWS(
+      "Wine's console drops what is typed before it is up; tests/windows/console.sh types after "
+      "the program has drawn its output");
   Process run(Of(Stream::Terminal(), Stream::OutputFile()));
   run.In().Write("typed");
   if (P().waits) {
