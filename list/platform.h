@@ -47,7 +47,8 @@ int SeekBack(TStream stream, std::size_t count) noexcept;
 
 int CloseStream(TStream stream) noexcept;
 
-// A named file opened for reading. Opaque outside the platform.
+// A named file opened for reading. Opaque outside the platform: a descriptor
+// on POSIX, a HANDLE on Windows, where -1 is INVALID_HANDLE_VALUE.
 struct TFile {
   std::intptr_t Handle = -1;
 };
