@@ -1,5 +1,10 @@
 # Installing the programs with their manual pages and documents, and the
 # Debian package. Included at the end of the top-level CMakeLists.txt.
+# Windows has a layout and packages of its own.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/install_windows.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 set(MORVU_MAINTAINER "The morvu maintainers <maintainers@morvu.invalid>"

@@ -1,6 +1,7 @@
 // The operating-system services the programs need, behind plain functions: the
-// only place with system calls and errno, so a port replaces platform.cpp and
-// the system error numbers of the error table. Every call that can fail returns the code of
+// only place with system calls and system error numbers. platform_posix.cpp and
+// platform_win32.cpp implement it, each with its column of the error table; the
+// build takes the one of its target. Every call that can fail returns the code of
 // the error table for its failure, 0 on success; counts come back through an
 // out parameter. EINTR is retried on open, read and write; on a close it counts
 // as done, since the handle is released by then.
@@ -48,7 +49,8 @@ int CloseStream(TStream stream) noexcept;
 
 // A handle of the platform: a named file opened for reading, or, put in place
 // of a standard stream by RedirectStream, any handle a test opened (a write
-// descriptor too). Opaque outside the platform.
+// descriptor too). Opaque outside the platform: a descriptor on POSIX, a
+// HANDLE on Windows, where -1 is INVALID_HANDLE_VALUE.
 struct TFile {
   std::intptr_t Handle = -1;
 };
@@ -58,7 +60,8 @@ int OpenFileForReading(const char* name, TFile& file) noexcept;
 int ReadFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept;
 int CloseFile(TFile file) noexcept;
 
-// The code reported for the system error number `err`.
+// The code reported for the system error number `err` (errno on POSIX,
+// GetLastError on Windows).
 int CodeFromErrno(int err) noexcept;
 
 // The executable's file name without its directory. Writes at most `size`
@@ -71,6 +74,14 @@ void ResolvedFileName(const char* path, const char* fallback, char* out, std::si
 
 // `address` as an offset from the executable's load address.
 std::size_t OffsetFromLoadAddress(const void* address) noexcept;
+
+// The failure report's `text` (UTF-8) in the character set of the console
+// standard error is or would be, for one write. Returns its size in `out`.
+std::size_t ConsoleText(const char* text, std::size_t size, char* out,
+                        std::size_t out_size) noexcept;
+
+// A reading of the system's high-resolution clock, to seed from.
+std::uint64_t ClockReading() noexcept;
 
 // Test hook: `stream` is `file`'s handle from now on, as if open at start;
 // a default TFile gives it back its own.

@@ -26,10 +26,12 @@ void ReportFailure(const EFailure& failure) noexcept {
   DeliverHeldOutputQuietly();
   char report[512];
   std::size_t n = FormatFailureReport(failure, report, sizeof report);
+  char shown[1024];
+  n = ConsoleText(report, n, shown, sizeof shown);
   // Straight to standard error, past the checked output: the report must get
   // out when standard output is what failed, it is never held, and a failure
   // of its own has nowhere left to be told.
-  WriteUnchecked(TStream::Error, report, n);
+  WriteUnchecked(TStream::Error, shown, n);
   WriteUnchecked(TStream::Error, "\r\n", 2);
 }
 }  // namespace

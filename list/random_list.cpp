@@ -1,17 +1,16 @@
 #include "list/random_list.h"
 
-#include <chrono>
 #include <random>
 
 #include "list/node_heap.h"
+#include "list/platform.h"
 #include "list/std_output.h"
 
 namespace morvu::i8 {
 
 void FillRandom(PNode& Header) {
   static std::mt19937 generator;
-  generator.seed(static_cast<std::mt19937::result_type>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+  generator.seed(static_cast<std::mt19937::result_type>(ClockReading()));
   // One draw of 101 equally likely steps above the lowest value.
   std::uniform_int_distribution<int> draw(0, kRandomHighest - kRandomLowest);
 

@@ -88,6 +88,7 @@ TEST(Morvu3, RunsOnTheExample) {
 // The loader asks for reading only: a file nobody may write still loads for a
 // user who owns nothing of it.
 TEST(Morvu3, LoadsAReadOnlyFileAsAnotherUser) {
+  MORVU_NOT_FOR_WINDOWS("Wine runs only as the owner of its prefix");
   WorkDir work;
   WriteFile(work.Input(), "5 -6\r\n");
   ASSERT_EQ(chmod(work.Input().c_str(), 0444), 0);
@@ -145,7 +146,7 @@ TEST(Morvu3, TheElementThatFillsTheHeldBufferDeliversIt) {
     // Standard input stays open and silent: a run that reached the wait would hang.
     Outcome run = RunToEnd(work.Of(Stream::InputPipe(), Stream::ReaderGone()));
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", "morvu_3", "I/O error 1032."));
+    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", "morvu_3", ReaderGoneMessage()));
   }
 }
 
@@ -153,6 +154,7 @@ TEST(Morvu3, TheElementThatFillsTheHeldBufferDeliversIt) {
 // bytes as a file.
 TEST(Morvu3, DevNullIsWrittenAsAFileIs) {
   if (!kCountsOnlyProgramWrites) GTEST_SKIP() << "the sanitizer runtimes write too";
+  MORVU_NOT_FOR_WINDOWS("Wine's calls to its server count as writes too");
   WorkDir work;
   std::string input;
   for (int i = 0; i < 20000; ++i) input += "-123456 7\n";
@@ -177,6 +179,7 @@ struct FailureCase {
   const char* message;
   const char* native_only;  // why the case cannot run under an emulator; null if it can
   const char* unsanitized_only = nullptr;  // why it cannot run under the sanitizers
+  const char* linux_only = nullptr;        // why Windows programs cannot show it
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -193,6 +196,7 @@ TEST_P(UnloadableFiles, ReportBeforeWritingAndDoNotWait) {
   if (c.unsanitized_only != nullptr) GTEST_SKIP() << c.unsanitized_only;
 #endif
   if (c.native_only != nullptr) MORVU_NATIVE_ONLY(c.native_only);
+  if (c.linux_only != nullptr) MORVU_NOT_FOR_WINDOWS(c.linux_only);
   WorkDir work;
   c.prepare(work);
   Launch launch = work.Of(Stream::InputPipe(), Stream::OutputFile());
@@ -236,7 +240,8 @@ const FailureCase kFailures[] = {
        Write(w, "1 2");
        ASSERT_EQ(chmod(w.Input().c_str(), 0200), 0);
      },
-     DropPrivileges, "EInOutError", "File access denied.", nullptr},
+     DropPrivileges, "EInOutError", "File access denied.", nullptr, nullptr,
+     "Wine runs only as the owner of its prefix"},
     {"Directory",
      [](const WorkDir& w) { ASSERT_EQ(mkdir(w.Input().c_str(), 0755), 0); },
      {},
@@ -256,7 +261,9 @@ const FailureCase kFailures[] = {
      {},
      "EInOutError",
      "I/O error 1006.",
-     nullptr},
+     nullptr,
+     nullptr,
+     "a socket in the file system is Linux's"},
     // The process's own memory opens, but reading its unmapped first page fails
     // with EIO.
     {"ReadFails",
@@ -264,7 +271,9 @@ const FailureCase kFailures[] = {
      {},
      "EInOutError",
      "I/O error 1005.",
-     nullptr},
+     nullptr,
+     nullptr,
+     "/proc/self/mem is Linux's"},
     {"MalformedAfterValid",
      [](const WorkDir& w) { Write(w, "1 -2 3\r\n12abc 4\r\n"); },
      {},

@@ -1,8 +1,12 @@
 #include "morvu_5/is_progression.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <ostream>
@@ -68,14 +72,31 @@ INSTANTIATE_TEST_SUITE_P(
 // A node on a page that cannot be read: touching it ends the test with a crash.
 class TUnreadableNode {
  public:
+#ifdef _WIN32
+  TUnreadableNode()
+      : Size(4096), Page(VirtualAlloc(nullptr, Size, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS)) {}
+  ~TUnreadableNode() {
+    VirtualFree(Page, 0, MEM_RELEASE);
+  }
+  bool Ok() const {
+    return Page != nullptr;
+  }
+#else
   TUnreadableNode()
       : Size(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))),
         Page(mmap(nullptr, Size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {}
-  ~TUnreadableNode() { munmap(Page, Size); }
+  ~TUnreadableNode() {
+    munmap(Page, Size);
+  }
+  bool Ok() const {
+    return Page != MAP_FAILED;
+  }
+#endif
   TUnreadableNode(const TUnreadableNode&) = delete;
   TUnreadableNode& operator=(const TUnreadableNode&) = delete;
-  bool Ok() const { return Page != MAP_FAILED; }
-  PNode Get() const { return static_cast<PNode>(Page); }
+  PNode Get() const {
+    return static_cast<PNode>(Page);
+  }
 
  private:
   std::size_t Size;

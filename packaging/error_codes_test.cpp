@@ -1,7 +1,7 @@
 // The README's table of error codes and the DIAGNOSTICS section of every built
 // manual page give exactly the codes, messages and errno names of the error
-// table the runtime reports from, so a change of the table that the documents
-// miss fails here.
+// table the runtime reports from, and the README its Win32 error names too, so
+// a change of the table that the documents miss fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -22,7 +23,8 @@ namespace {
 
 struct TDocumentedCode {
   std::string Message;
-  std::set<std::string> Causes;  // errno names
+  std::set<std::string> Causes;         // errno names
+  std::set<std::string> WindowsCauses;  // Win32 error names; the README's only
 };
 
 struct TDocumentedCodes {
@@ -31,6 +33,7 @@ struct TDocumentedCodes {
   // the code said to come of it.
   std::vector<std::pair<std::string, int>> SystemExamples;
   bool HasSystemEntry = false;
+  bool HasWindowsSystemEntry = false;
 };
 
 std::string ReadText(const std::string& path) {
@@ -64,11 +67,13 @@ std::set<std::string> ErrnoNames(const std::string& text, const std::regex& patt
   return names;
 }
 
-// The rows of "### Error codes": | 2 | File not found | `ENOENT` |
+// The rows of "### Error codes":
+//   | 2 | File not found | `ENOENT` | `ERROR_FILE_NOT_FOUND` |
 TDocumentedCodes ReadmeCodes(const std::string& text) {
   TDocumentedCodes found;
   bool inSection = false;
   const std::regex backticked("`(E[A-Z0-9]+)`");
+  const std::regex windowsName("`(ERROR_[A-Z0-9_]+)`");
   const std::regex example(R"(`(E[A-Z0-9]+)`(?: gives)? ([0-9]+))");
   for (const std::string& line : Lines(text)) {
     if (line.starts_with('#')) {
@@ -79,11 +84,15 @@ TDocumentedCodes ReadmeCodes(const std::string& text) {
     std::vector<std::string> cells;
     std::istringstream row(line.substr(1));
     for (std::string cell; std::getline(row, cell, '|');) cells.push_back(Trim(cell));
-    if (cells.size() < 3) continue;
+    if (cells.size() < 4) continue;
     if (std::regex_match(cells[0], std::regex("[0-9]+"))) {
       const int code = std::stoi(cells[0]);
       EXPECT_EQ(found.Codes.count(code), 0U) << "README gives code " << code << " twice";
-      found.Codes[code] = {cells[1], ErrnoNames(cells[2], backticked)};
+      found.Codes[code] = {cells[1], ErrnoNames(cells[2], backticked),
+                           ErrnoNames(cells[3], windowsName)};
+    } else if (cells[0] == "n") {
+      found.HasWindowsSystemEntry = true;
+      EXPECT_EQ(cells[1], "I/O error n");
     } else if (std::regex_match(cells[0], std::regex("1000 \\+ n"))) {
       found.HasSystemEntry = true;
       EXPECT_EQ(cells[1], "I/O error 1000+n");
@@ -180,7 +189,13 @@ std::optional<int> ErrnoByName(const std::string& name) {
   return std::nullopt;
 }
 
-void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where) {
+std::set<std::string> Names(std::span<const morvu::TSystemCause> causes) {
+  std::set<std::string> names;
+  for (const morvu::TSystemCause& cause : causes) names.insert(cause.Name);
+  return names;
+}
+
+void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where, bool windows) {
   std::set<std::string> tabledCauses;
   for (const morvu::TErrorEntry& entry : morvu::kErrorTable) {
     SCOPED_TRACE(where + ", code " + std::to_string(entry.Code));
@@ -190,9 +205,11 @@ void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where
       continue;
     }
     EXPECT_EQ(it->second.Message, TableMessage(entry));
-    std::set<std::string> causes;
-    for (const morvu::TErrnoCause& cause : entry.Causes) causes.insert(cause.Name);
+    std::set<std::string> causes = Names(entry.LinuxCauses);
     EXPECT_EQ(it->second.Causes, causes) << "errno names differ";
+    if (windows) {
+      EXPECT_EQ(it->second.WindowsCauses, Names(entry.WindowsCauses)) << "Win32 names differ";
+    }
     tabledCauses.insert(causes.begin(), causes.end());
   }
   for (const auto& [code, text] : documented.Codes) {
@@ -205,6 +222,9 @@ void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where
 
   SCOPED_TRACE(where + ", system errors");
   EXPECT_TRUE(documented.HasSystemEntry) << "no entry for 1000 + errno";
+  if (windows) {
+    EXPECT_TRUE(documented.HasWindowsSystemEntry) << "no entry n for a Win32 error n";
+  }
   for (const auto& [name, code] : documented.SystemExamples) {
     const std::optional<int> value = ErrnoByName(name);
     ASSERT_TRUE(value) << name << " is no errno name";
@@ -216,7 +236,7 @@ void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where
 TEST(ErrorCodesInTheReadme, AreTheErrorTable) {
   const TDocumentedCodes codes = ReadmeCodes(ReadText(MORVU_README));
   ASSERT_FALSE(codes.Codes.empty()) << "no table under ### Error codes in " << MORVU_README;
-  ExpectTheTable(codes, "README.md");
+  ExpectTheTable(codes, "README.md", true);
 }
 
 std::vector<std::string> Programs() {
@@ -232,7 +252,7 @@ TEST_P(ErrorCodesInThePage, AreTheErrorTable) {
   const std::string page = std::string(MORVU_PAGE_DIR) + "/" + GetParam() + ".1";
   const TDocumentedCodes codes = PageCodes(ReadText(page));
   ASSERT_FALSE(codes.Codes.empty()) << "no section Error codes in " << page;
-  ExpectTheTable(codes, GetParam() + "(1)");
+  ExpectTheTable(codes, GetParam() + "(1)", false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ErrorCodesInThePage, testing::ValuesIn(Programs()),

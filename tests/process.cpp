@@ -181,8 +181,23 @@ std::string Stream::ReadUntil(const std::function<bool(const std::string&)>& don
 
 std::string ProgramPath(std::string_view name) {
   const char* dir = std::getenv("MORVU_TEST_BIN_DIR");
-  return std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) + "/" +
-         std::string(name);
+  return std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) + "/" + ModuleOf(name);
+}
+
+bool ForWindows() {
+  static const bool windows = [] {
+    const char* target = std::getenv("MORVU_TEST_TARGET");
+    return target != nullptr && std::string_view(target) == "windows";
+  }();
+  return windows;
+}
+
+std::string ModuleOf(std::string_view program) {
+  return std::string(program) + (ForWindows() ? ".exe" : "");
+}
+
+const char* ReaderGoneMessage() {
+  return ForWindows() ? "I/O error 233." : "I/O error 1032.";
 }
 
 const std::vector<std::string>& Emulator() {
@@ -201,6 +216,20 @@ Process::Process(Launch launch) : launch_(std::move(launch)) {
                             ? ProgramPath(launch_.program)
                             : launch_.program;
   std::vector<std::string> words = Emulator();
+  // Wine would give a closed descriptor a handle of its own; the launcher
+  // gives the program NULL in its place.
+  std::string closed;
+  if (ForWindows()) {
+    const char letters[] = {'i', 'o', 'e'};
+    Stream* given[3] = {&launch_.in, &launch_.out, &launch_.err};
+    for (int i = 0; i < 3; ++i) {
+      if (given[i]->kind_ == Stream::Kind::Closed) closed += letters[i];
+    }
+    if (!closed.empty()) {
+      words.push_back(ProgramPath("null_handles"));
+      words.push_back(closed);
+    }
+  }
   words.push_back(program);
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -342,7 +371,9 @@ void DropPrivileges() {
   auto quote = [](std::string_view text) {
     return std::regex_replace(std::string(text), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
   };
-  std::regex pattern("Exception " + quote(class_name) + " in module " + quote(module) +
+  std::string file =
+      module.find('.') == std::string_view::npos ? ModuleOf(module) : std::string(module);
+  std::regex pattern("Exception " + quote(class_name) + " in module " + quote(file) +
                      " at [0-9A-F]{8}\\.\r\n" + quote(message) + "\r\n\r\n");
   if (std::regex_match(err, pattern)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "not the report " << class_name << " \"" << message
@@ -376,7 +407,11 @@ bool HaveAddr2line() {
   if (!std::regex_search(err, address, std::regex(" at ([0-9A-F]{8})\\."))) {
     return ::testing::AssertionFailure() << "no address in " << ::testing::PrintToString(err);
   }
-  std::string command = Addr2line() + " -f -i -C -e " + program + " 0x" + address[1].str();
+  unsigned long long at = std::stoull(address[1].str(), nullptr, 16);
+  if (const char* base = std::getenv("MORVU_TEST_IMAGE_BASE")) at += std::stoull(base, nullptr, 16);
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%llx", at);
+  std::string command = Addr2line() + " -f -i -C -e " + program + " 0x" + hex;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
   std::string lines;

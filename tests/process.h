@@ -5,6 +5,11 @@
 // build's own by default); MORVU_TEST_EMULATOR is a command put before every
 // program started (for programs built for another machine); MORVU_TEST_ADDR2LINE
 // names the addr2line that reads the programs (addr2line by default).
+// MORVU_TEST_TARGET=windows: the programs are Windows programs, NAME.exe, run
+// through MORVU_TEST_EMULATOR (Wine); a closed standard stream is given to
+// them as a NULL handle by the launcher null_handles.exe beside them, and the
+// report's address is an offset from MORVU_TEST_IMAGE_BASE (hexadecimal),
+// where addr2line finds the code of a Windows executable.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -165,6 +170,19 @@ const std::vector<std::string>& Emulator();
 inline bool UnderEmulator() {
   return !Emulator().empty();
 }
+
+// Whether the programs are Windows programs (MORVU_TEST_TARGET=windows).
+bool ForWindows();
+// The module a failure report of `program` names: its file name.
+std::string ModuleOf(std::string_view program);
+// The message of a write to a pipe whose reader has gone: EPIPE on Linux;
+// ERROR_NO_DATA on Windows, which Wine gives as ERROR_PIPE_NOT_CONNECTED.
+const char* ReaderGoneMessage();
+
+// Skips a test of something Windows programs do not have, or that Wine
+// cannot show.
+#define MORVU_NOT_FOR_WINDOWS(reason) \
+  if (::morvu::test::ForWindows()) GTEST_SKIP() << "not for Windows: " << (reason)
 
 // Skips a test that cannot run when the programs run under an emulator.
 #define MORVU_NATIVE_ONLY(reason) \

@@ -218,6 +218,9 @@ TEST_P(Conventions, WaitOnAnOpenPipeEndsOnlyAtALineEnd) {
 }
 
 TEST_P(Conventions, TerminalAsStandardInputEndsAtEnter) {
+  MORVU_NOT_FOR_WINDOWS(
+      "Wine's console drops what is typed before it is up; tests/windows/console.sh types after "
+      "the program has drawn its output");
   Process run(Of(Stream::Terminal(), Stream::OutputFile()));
   run.In().Write("typed");
   if (P().waits) {
@@ -243,6 +246,7 @@ TEST_P(Conventions, ToAPipeNothingArrivesBeforeTheWaitEnds) {
 }
 
 TEST_P(Conventions, ToATerminalEverythingShowsBeforeAnyInput) {
+  MORVU_NOT_FOR_WINDOWS("Wine redraws a terminal; tests/windows/console.sh checks what it shows");
   Process run(Of(Stream::InputPipe(), Stream::Terminal()));
   std::string shown =
       run.Out().ReadUntil([this](const std::string& text) { return bool(IsOutput(P(), text)); });
@@ -260,6 +264,7 @@ TEST_P(Conventions, ToATerminalEverythingShowsBeforeAnyInput) {
 // the same write calls with the same bytes.
 TEST_P(Conventions, DevNullIsWrittenAsAFileIs) {
   if (!kCountsOnlyProgramWrites) GTEST_SKIP() << "the sanitizer runtimes write too";
+  MORVU_NOT_FOR_WINDOWS("Wine's calls to its server count as writes too");
   Outcome file = RunToEnd(Of(Stream::FileWith("\n"), Stream::OutputFile()));
   Outcome null = RunToEnd(Of(Stream::FileWith("\n"), Stream::Device("/dev/null")));
   ASSERT_EQ(file.status, 0);
@@ -282,33 +287,47 @@ struct Broken {
   bool input;  // the break is on standard input, not on standard output
   const char* message;
   bool first_element;  // the first element's write fails, and nothing is written after it
+  // What a Windows program reports under Wine; null: Wine cannot show it.
+  const char* windows_message;
+  // Wine takes /dev/full for the null device, so output to it is held and
+  // fails only at the end.
+  bool held_under_wine = false;
 };
 
 const Broken kBroken[] = {
-    {"disk full", nullptr, [] { return Stream::Device("/dev/full"); }, false, "Disk full.", true},
-    {"output closed", nullptr, Stream::Closed, false, "I/O error 105.", false},
+    {"disk full", nullptr, [] { return Stream::Device("/dev/full"); }, false, "Disk full.", true,
+     "Disk full.", true},
+    {"output closed", nullptr, Stream::Closed, false, "I/O error 105.", false, "I/O error 105."},
     // An output whose kind cannot be told counts as one that cannot be opened.
-    {"output a directory", nullptr, Stream::Directory, false, "I/O error 105.", false},
+    // Wine gives a directory on a descriptor no handle at all.
+    {"output a directory", nullptr, Stream::Directory, false, "I/O error 105.", false, nullptr},
     // Output held until the end shows a reader that has gone only then.
     {"reader gone, wait ended at a line", [] { return Stream::FileWith("\n"); }, Stream::ReaderGone,
-     false, "I/O error 1032.", false},
+     false, ReaderGoneMessage(), false, ReaderGoneMessage()},
     {"reader gone, wait ended at the end of input", [] { return Stream::FileWith(""); },
-     Stream::ReaderGone, false, "I/O error 1032.", false},
-    {"input closed", Stream::Closed, Stream::OutputFile, true, "I/O error 104.", false},
-    // Open, and a regular file, but every read of it fails with EBADF.
+     Stream::ReaderGone, false, ReaderGoneMessage(), false, ReaderGoneMessage()},
+    {"input closed", Stream::Closed, Stream::OutputFile, true, "I/O error 104.", false,
+     "I/O error 104."},
+    // Open, and a regular file, but every read of it fails with EBADF; Wine
+    // gives such a descriptor a handle that is no handle (ERROR_INVALID_HANDLE).
     {"input write-only", [] { return Stream::WriteOnlyFileWith("\n"); }, Stream::OutputFile, true,
-     "I/O error 1009.", false},
-    {"input a directory", Stream::Directory, Stream::OutputFile, true, "File access denied.",
-     false},
+     "I/O error 1009.", false, "I/O error 6."},
+    {"input a directory", Stream::Directory, Stream::OutputFile, true, "File access denied.", false,
+     "File access denied."},
 };
 
 TEST_P(Conventions, BrokenStreams) {
   for (const Broken& c : kBroken) {
     SCOPED_TRACE(c.name);
+    if (ForWindows() && c.windows_message == nullptr) continue;
+    const char* message = ForWindows() ? c.windows_message : c.message;
+    bool held = ForWindows() && c.held_under_wine;
     bool fails = c.input ? P().waits : P().writes;
     // A run that fails must not go on to the wait: on an open pipe nobody
     // writes to, it would hang instead of ending.
-    Stream in = c.in != nullptr ? c.in() : fails ? Stream::InputPipe() : Stream::FileWith("\n");
+    Stream in = c.in != nullptr  ? c.in()
+                : fails && !held ? Stream::InputPipe()
+                                 : Stream::FileWith("\n");
     Outcome run = RunToEnd(Of(std::move(in), c.out()));
     if (!fails) {
       EXPECT_EQ(run.status, 0);
@@ -317,13 +336,13 @@ TEST_P(Conventions, BrokenStreams) {
       continue;
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(Reported(run.err, c.message));
+    EXPECT_TRUE(Reported(run.err, message));
     // Output held before the failure is delivered before the report.
     if (c.input) {
       EXPECT_TRUE(IsOutput(P(), run.out));
     }
     // One write of the first element, then the report's two.
-    if (c.first_element && kCountsOnlyProgramWrites) {
+    if (c.first_element && kCountsOnlyProgramWrites && !ForWindows()) {
       EXPECT_EQ(run.writes, 3);
     }
   }
@@ -353,7 +372,7 @@ TEST_P(Conventions, ReaderGoneWhileWaiting) {
   Outcome outcome = run.Finish();
   if (P().waits && P().writes) {
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(Reported(outcome.err, "I/O error 1032."));
+    EXPECT_TRUE(Reported(outcome.err, ReaderGoneMessage()));
   } else {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
@@ -361,6 +380,7 @@ TEST_P(Conventions, ReaderGoneWhileWaiting) {
 }
 
 TEST_P(Conventions, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
+  MORVU_NOT_FOR_WINDOWS("a program started through a symbolic link is Linux's");
   TTempDir dir;
   std::string alias = dir.File("alias.run");
   ASSERT_EQ(symlink(Path().c_str(), alias.c_str()), 0);
@@ -394,6 +414,8 @@ TEST_P(Conventions, ReportAddressResolvesToTheFailingFunction) {
   };
   for (const Case& c : cases) {
     if (c.function == nullptr) continue;
+    // Wine takes /dev/full for the null device, whose output is held.
+    if (ForWindows() && std::string_view(c.name) == "first write") continue;
     SCOPED_TRACE(c.name);
     Outcome run = RunToEnd(Of(c.in(), c.out()));
     ASSERT_EQ(run.status, 1);

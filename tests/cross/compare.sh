@@ -6,6 +6,15 @@
 # in each program's own debug information.
 #
 # usage: compare.sh NATIVE_BIN_DIR TARGET_BIN_DIR EMULATOR [ARGS...]
+#
+# MORVU_COMPARE_TARGET=windows: the target's programs are NAME.exe, run under
+# Wine; a closed stream is a NULL handle from the launcher null_handles.exe
+# beside them, and the report may differ where Windows says otherwise: the
+# module's .exe, a vanished reader's error (232, which Wine gives as 233, for
+# Linux's 1032), and the address, an offset from the image base
+# (MORVU_COMPARE_IMAGE_BASE), resolved with MORVU_COMPARE_ADDR2LINE. Wine
+# takes /dev/full for the null device, so output to it fails only at the end:
+# there the address must resolve, but names the end's delivery.
 set -euo pipefail
 export LC_ALL=C
 
@@ -15,6 +24,11 @@ shift 2
 emulator=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 examples=$here/../../examples
+
+windows=false
+[[ ${MORVU_COMPARE_TARGET:-} == windows ]] && windows=true
+target_addr2line=${MORVU_COMPARE_ADDR2LINE:-addr2line}
+image_base=${MORVU_COMPARE_IMAGE_BASE:-0}
 
 work=$(mktemp -d)
 [[ -n ${MORVU_CROSS_KEEP:-} ]] && echo "keeping $work"
@@ -36,6 +50,13 @@ run() {
   local -a command
   if [[ $build == native ]]; then
     command=("$native/$program")
+  elif $windows; then
+    local null=""
+    [[ $in == closed ]] && null+=i
+    [[ $out == closed ]] && null+=o
+    command=("${emulator[@]}")
+    [[ -n $null ]] && command+=("$target/null_handles.exe" "$null")
+    command+=("$target/$program.exe")
   else
     command=("${emulator[@]}" "$target/$program")
   fi
@@ -71,9 +92,12 @@ excerpt() {
   head -c 48 "$1" | od -An -c | tr -s ' \n' ' '
 }
 
-# The function, file and line an address resolves to, innermost first.
+# The functions an address resolves to, innermost first: resolve TOOL FILE ADDRESS [BASE].
+# The names alone: MinGW's debug information leaves out an anonymous namespace
+# and the parameters.
 resolve() {
-  addr2line -f -i -C -e "$1" "0x$2" | sed -n '1~2p'
+  "$1" -f -i -C -e "$2" "$(printf '0x%x' $((0x$3 + 0x${4:-0})))" | sed -n '1~2p' |
+    sed -E 's/\(anonymous namespace\):://g; s/\(.*\)$//'
 }
 
 # compare NAME PROGRAM INPUT_FILE STDIN STDOUT: runs both builds in a fresh
@@ -89,6 +113,10 @@ compare() {
     run "$build" "$dir" "$program" "$in" "$out"
     # The address is the one thing that may differ; it is checked below.
     sed -E 's/ at [0-9A-F]{8}\.\r$/ at ADDRESS.\r/' "$dir/err" > "$dir/report"
+    if $windows && [[ $build == target ]]; then
+      sed -i -E -e "s/ in module $program\.exe at / in module $program at /" \
+        -e 's/^I\/O error 23[23]\.\r$/I\/O error 1032.\r/' "$dir/report"
+    fi
   done
   local a=$work/$name.native b=$work/$name.target file
   for file in status out report; do
@@ -104,9 +132,14 @@ compare() {
   address_b=$(sed -nE 's/.* at ([0-9A-F]{8})\.\r$/\1/p' "$b/err")
   if [[ -n $address_a || -n $address_b ]]; then
     local where_a where_b
-    where_a=$(resolve "$native/$program" "$address_a")
-    where_b=$(resolve "$target/$program" "$address_b")
-    if [[ -z $where_b || $where_b == *"??"* || $where_a != "$where_b" ]]; then
+    where_a=$(resolve addr2line "$native/$program" "$address_a")
+    local target_file=$target/$program held=false
+    if $windows; then
+      target_file+=.exe
+      [[ $out == full ]] && held=true
+    fi
+    where_b=$(resolve "$target_addr2line" "$target_file" "$address_b" "$image_base")
+    if [[ -z $where_b || $where_b == *"??"* ]] || { ! $held && [[ $where_a != "$where_b" ]]; }; then
       fail "$name: address $address_b resolves to '$where_b', natively $address_a to '$where_a'"
     fi
   fi
@@ -179,7 +212,8 @@ for program in morvu_9 morvu_10; do
   compare "$program-out-closed" "$program" - /dev/null closed
   compare "$program-reader-gone" "$program" - /dev/null gone
   # Only what follows is the same in both: a failure before anything random.
-  compare "$program-in-closed-full" "$program" - closed full
+  # Not under Wine, whose /dev/full holds the lines until the wait has failed.
+  $windows || compare "$program-in-closed-full" "$program" - closed full
 done
 
 # --- morvu_7 and morvu_5 ---

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -79,8 +80,8 @@ void CopyBaseName(const char* path, char* out, std::size_t size) noexcept {
 
 int CodeFromErrno(int err) noexcept {
   for (const TErrorEntry& entry : kErrorTable) {
-    for (const TErrnoCause& cause : entry.Causes) {
-      if (cause.Errno == err) return entry.Code;
+    for (const TSystemCause& cause : entry.LinuxCauses) {
+      if (cause.Number == err) return entry.Code;
     }
   }
   return kSystemCodeBase + err;
@@ -205,6 +206,19 @@ std::size_t OffsetFromLoadAddress(const void* address) noexcept {
       },
       &base);
   return reinterpret_cast<std::uintptr_t>(address) - base;
+}
+
+// Linux terminals take the bytes as they are.
+std::size_t ConsoleText(const char* text, std::size_t size, char* out,
+                        std::size_t out_size) noexcept {
+  std::size_t n = size < out_size ? size : out_size;
+  std::memcpy(out, text, n);
+  return n;
+}
+
+std::uint64_t ClockReading() noexcept {
+  return static_cast<std::uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }
 
 void RedirectStream(TStream stream, TFile file) noexcept {

@@ -1,0 +1,302 @@
+#include <windows.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "list/platform.h"
+
+namespace morvu {
+
+namespace {
+
+constexpr int kStreamCount = 3;
+// Each stream's standard handle, in the order of TStream.
+constexpr DWORD kStandardHandles[kStreamCount] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
+                                                  STD_ERROR_HANDLE};
+
+struct TStreams {
+  HANDLE Handles[kStreamCount] = {};
+  bool ClosedAtStart[kStreamCount] = {};
+};
+
+TStreams streams;
+const char* program_name = "?";
+
+int Index(TStream stream) noexcept {
+  return static_cast<int>(stream);
+}
+
+HANDLE HandleOf(TStream stream) noexcept {
+  return streams.Handles[Index(stream)];
+}
+
+HANDLE HandleOf(TFile file) noexcept {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle kept as an integer
+  return reinterpret_cast<HANDLE>(file.Handle);
+}
+
+bool IsMissing(HANDLE handle) noexcept {
+  return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+}
+
+int LastCode() noexcept {
+  return CodeFromErrno(static_cast<int>(GetLastError()));
+}
+
+// ReadFile and WriteFile take at most a DWORD's worth at a time.
+DWORD Chunk(std::size_t size) noexcept {
+  constexpr std::size_t kMost = std::size_t{1} << 30;
+  return static_cast<DWORD>(size < kMost ? size : kMost);
+}
+
+// The null device, told by the device type of its volume. The query is the
+// native one ntdll exports; no Win32 call names the null device.
+struct TDeviceInformation {
+  ULONG DeviceType;
+  ULONG Characteristics;
+};
+struct TIoStatus {
+  union {
+    LONG Status;
+    void* Pointer;
+  };
+  ULONG_PTR Information;
+};
+using TQueryVolume = LONG(WINAPI*)(HANDLE, TIoStatus*, void*, ULONG, int);
+constexpr int kFileFsDeviceInformation = 4;
+constexpr ULONG kFileDeviceNull = 0x15;
+
+bool IsNullDevice(HANDLE handle) noexcept {
+  static const auto query = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    FARPROC found =
+        ntdll != nullptr ? GetProcAddress(ntdll, "NtQueryVolumeInformationFile") : nullptr;
+    return reinterpret_cast<TQueryVolume>(reinterpret_cast<void*>(found));
+  }();
+  if (query == nullptr) return false;
+  TIoStatus status{};
+  TDeviceInformation info{};
+  return query(handle, &status, &info, sizeof info, kFileFsDeviceInformation) >= 0 &&
+         info.DeviceType == kFileDeviceNull;
+}
+
+int Read(HANDLE handle, char* data, std::size_t size, std::size_t& count) noexcept {
+  count = 0;
+  DWORD n = 0;
+  if (::ReadFile(handle, data, Chunk(size), &n, nullptr)) {
+    count = n;
+    return 0;
+  }
+  // A pipe whose writing end is closed is at its end, which is no failure.
+  if (GetLastError() == ERROR_BROKEN_PIPE) return 0;
+  return LastCode();
+}
+
+int Close(HANDLE handle) noexcept {
+  return CloseHandle(handle) ? 0 : LastCode();
+}
+
+// From the first character after the last separator of a path, "\" or "/".
+const wchar_t* BaseName(const wchar_t* path) noexcept {
+  const wchar_t* base = path;
+  for (const wchar_t* at = path; *at != L'\0'; ++at) {
+    if (*at == L'\\' || *at == L'/') base = at + 1;
+  }
+  return base;
+}
+
+void CopyNarrow(const char* name, char* out, std::size_t size) noexcept {
+  if (size == 0) return;
+  std::size_t len = std::strlen(name);
+  if (len >= size) len = size - 1;
+  std::memcpy(out, name, len);
+  out[len] = '\0';
+}
+
+// The name in UTF-8, the runtime's text for the report, cut to `size`.
+void CopyName(const wchar_t* name, char* out, std::size_t size) noexcept {
+  char utf8[MAX_PATH * 8];
+  if (WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof utf8, nullptr, nullptr) == 0) {
+    utf8[0] = '\0';
+  }
+  CopyNarrow(utf8, out, size);
+}
+
+}  // namespace
+
+int CodeFromErrno(int err) noexcept {
+  for (const TErrorEntry& entry : kErrorTable) {
+    for (const TSystemCause& cause : entry.WindowsCauses) {
+      if (cause.Number == err) return entry.Code;
+    }
+  }
+  // Windows' own numbers are the codes, but for the few that fall on a code of
+  // the table's own, which must keep its one meaning.
+  for (const TErrorEntry& entry : kErrorTable) {
+    if (entry.Code == err) return kSystemCodeBase + err;
+  }
+  return err;
+}
+
+void StartPlatform(const char* name) noexcept {
+  program_name = name;
+  for (int index = 0; index < kStreamCount; ++index) {
+    HANDLE handle = GetStdHandle(kStandardHandles[index]);
+    streams.Handles[index] = handle;
+    // A handle value that names nothing may be given to the next file opened;
+    // it must not pose as a standard stream then.
+    if (!IsMissing(handle) && GetFileType(handle) == FILE_TYPE_UNKNOWN &&
+        GetLastError() == ERROR_INVALID_HANDLE) {
+      streams.ClosedAtStart[index] = true;
+    }
+  }
+}
+
+TStreamKind StreamKind(TStream stream) noexcept {
+  HANDLE handle = HandleOf(stream);
+  if (streams.ClosedAtStart[Index(stream)] || IsMissing(handle)) return TStreamKind::Closed;
+  SetLastError(NO_ERROR);
+  switch (GetFileType(handle)) {
+    case FILE_TYPE_CHAR: {
+      DWORD mode = 0;
+      if (GetConsoleMode(handle, &mode)) return TStreamKind::Device;
+      return IsNullDevice(handle) ? TStreamKind::NullDevice : TStreamKind::Device;
+    }
+    case FILE_TYPE_DISK: {
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (!GetFileInformationByHandle(handle, &info)) return TStreamKind::File;
+      return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TStreamKind::Other
+                                                                     : TStreamKind::File;
+    }
+    case FILE_TYPE_PIPE:
+      return TStreamKind::Pipe;
+    default:
+      break;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_INVALID_HANDLE) return TStreamKind::Closed;
+  return error == NO_ERROR ? TStreamKind::Other : TStreamKind::Unknown;
+}
+
+int WriteAll(TStream stream, const char* data, std::size_t size) noexcept {
+  while (size > 0) {
+    DWORD n = 0;
+    if (!::WriteFile(HandleOf(stream), data, Chunk(size), &n, nullptr)) return LastCode();
+    data += n;
+    size -= n;
+  }
+  return 0;
+}
+
+void WriteUnchecked(TStream stream, const char* data, std::size_t size) noexcept {
+  DWORD n = 0;
+  ::WriteFile(HandleOf(stream), data, Chunk(size), &n, nullptr);
+}
+
+int ReadSome(TStream stream, char* data, std::size_t size, std::size_t& count) noexcept {
+  int code = Read(HandleOf(stream), data, size, count);
+  // Windows tells a read of a directory as an invalid function; what it means
+  // is the access Linux denies with EISDIR, and the code is the same.
+  if (code == ERROR_INVALID_FUNCTION && GetFileType(HandleOf(stream)) == FILE_TYPE_DISK) {
+    return kCodeAccessDenied;
+  }
+  return code;
+}
+
+bool CanSeekBack(TStream stream) noexcept {
+  LARGE_INTEGER at{};
+  return SetFilePointerEx(HandleOf(stream), LARGE_INTEGER{}, &at, FILE_CURRENT) != 0;
+}
+
+int SeekBack(TStream stream, std::size_t count) noexcept {
+  LARGE_INTEGER back{};
+  back.QuadPart = -static_cast<LONGLONG>(count);
+  return SetFilePointerEx(HandleOf(stream), back, nullptr, FILE_CURRENT) ? 0 : LastCode();
+}
+
+int CloseStream(TStream stream) noexcept {
+  return Close(HandleOf(stream));
+}
+
+int OpenFileForReading(const char* name, TFile& file) noexcept {
+  // Others may read the file meanwhile, but not write it, and a file someone
+  // holds open for writing does not open.
+  HANDLE handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastCode();
+  file.Handle = reinterpret_cast<std::intptr_t>(handle);
+  return 0;
+}
+
+int ReadFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept {
+  return Read(HandleOf(file), data, size, count);
+}
+
+int CloseFile(TFile file) noexcept {
+  return Close(HandleOf(file));
+}
+
+void ResolvedFileName(const char* path, const char* fallback, char* out,
+                      std::size_t size) noexcept {
+  HANDLE handle = path == nullptr
+                      ? INVALID_HANDLE_VALUE
+                      : CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return CopyNarrow(fallback, out, size);
+  wchar_t final_path[MAX_PATH * 2];
+  DWORD n = GetFinalPathNameByHandleW(handle, final_path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+  CloseHandle(handle);
+  if (n == 0 || n >= MAX_PATH * 2) return CopyNarrow(fallback, out, size);
+  CopyName(BaseName(final_path), out, size);
+}
+
+void ExecutableName(char* out, std::size_t size) noexcept {
+  wchar_t path[MAX_PATH * 2];
+  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
+  if (n == 0 || n >= MAX_PATH * 2) return CopyNarrow(program_name, out, size);
+  CopyName(BaseName(path), out, size);
+}
+
+std::size_t OffsetFromLoadAddress(const void* address) noexcept {
+  // The module handle of the executable is the address it was loaded at.
+  const auto* base = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
+  return static_cast<std::size_t>(static_cast<const char*>(address) - base);
+}
+
+std::size_t ConsoleText(const char* text, std::size_t size, char* out,
+                        std::size_t out_size) noexcept {
+  if (out_size == 0) return 0;
+  // What a console shows is in its output code page; a file or a pipe gets
+  // the OEM code page, which a console would show the same.
+  DWORD mode = 0;
+  UINT page = GetConsoleMode(HandleOf(TStream::Error), &mode) ? GetConsoleOutputCP() : CP_OEMCP;
+  wchar_t wide[1024];
+  int n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size < 1024 ? size : 1024), wide,
+                              1024);
+  int converted =
+      n > 0 ? WideCharToMultiByte(page == 0 ? CP_OEMCP : page, 0, wide, n, out,
+                                  static_cast<int>(out_size < INT_MAX ? out_size : INT_MAX),
+                                  nullptr, nullptr)
+            : 0;
+  if (converted > 0) return static_cast<std::size_t>(converted);
+  // Text that does not convert goes out as it is: a report must get out.
+  std::size_t copied = size < out_size ? size : out_size;
+  std::memcpy(out, text, copied);
+  return copied;
+}
+
+std::uint64_t ClockReading() noexcept {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(now.QuadPart);
+}
+
+void RedirectStream(TStream stream, TFile file) noexcept {
+  int index = Index(stream);
+  streams.Handles[index] =
+      file.Handle != -1 ? HandleOf(file) : GetStdHandle(kStandardHandles[index]);
+  streams.ClosedAtStart[index] = false;
+}
+
+}  // namespace morvu
