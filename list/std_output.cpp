@@ -96,8 +96,12 @@ void CloseStandardOutput() {
   if (code != 0) RaiseInOutError(code, MORVU_CALLER_ADDRESS());
 }
 
+int DeliverHeldOutput() noexcept {
+  return Holding() ? Flush() : 0;
+}
+
 void DeliverHeldOutputQuietly() noexcept {
-  if (Holding()) Flush();
+  DeliverHeldOutput();
 }
 
 void ResetStandardOutput() noexcept {
