@@ -292,6 +292,7 @@ TEST(Morvu3, ReadsNothingAfterTheEndMark) {
 // so the input file never takes number 0, 1 or 2 and cannot pose as a
 // standard stream. The program is held in its load, where the FIFO is open.
 TEST(Morvu3, TheInputFileNeverTakesAStandardDescriptor) {
+  MORVU_NATIVE_ONLY("the emulator opens descriptors of its own");
   for (int closed = 0; closed < 3; ++closed) {
     SCOPED_TRACE(closed);
     WorkDir work;

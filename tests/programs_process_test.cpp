@@ -820,7 +820,7 @@ const FailureSite kFailureSites[] = {
 TEST(ReportAddress, NamesTheFailingStatement) {
 #ifdef MORVU_SANITIZED
   GTEST_SKIP() << "addresses are checked in the release build";
-#else
+#endif
   if (!HaveAddr2line()) GTEST_SKIP() << "no addr2line";
   std::vector<std::string_view> listed = ListedNames();
   for (const FailureSite& site : kFailureSites) {
@@ -838,7 +838,6 @@ TEST(ReportAddress, NamesTheFailingStatement) {
     ASSERT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(ResolvesTo(ProgramPath(site.run.program), run.err, site.function, line));
   }
-#endif
 }
 
 // --- The module the report names ---
@@ -909,7 +908,10 @@ class DeepDirectory {
     }
     deepest_ = std::move(at);
   }
-  ~DeepDirectory() { Remove(OpenFile(root_.Path(), O_RDONLY | O_DIRECTORY).Get(), 0); }
+  ~DeepDirectory() {
+    UniqueFd root(open(root_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.Get() >= 0) Remove(root.Get(), 0);
+  }
   DeepDirectory(const DeepDirectory&) = delete;
   DeepDirectory& operator=(const DeepDirectory&) = delete;
 
@@ -942,7 +944,7 @@ class DeepDirectory {
       unlinkat(at, kLevel.c_str(), AT_REMOVEDIR);
       return;
     }
-    for (const char* name : {"deepname"}) unlinkat(at, name, 0);
+    unlinkat(at, "deepname", 0);
   }
   TempDir root_;
   UniqueFd deepest_;
