@@ -506,6 +506,19 @@ std::string Addr2line() {
   const char* tool = std::getenv("MORVU_TEST_ADDR2LINE");
   return tool != nullptr && *tool != '\0' ? tool : "addr2line";
 }
+
+// How far before a return address the call is sure to be found by addr2line:
+// one byte, but two in 32-bit Arm code, where addr2line takes an odd address
+// for a Thumb one and drops its low bit.
+unsigned long BytesIntoTheCall(const std::string& program) {
+  constexpr int kMachineArm = 40;
+  std::ifstream elf(program, std::ios::binary);
+  unsigned char header[20] = {};
+  elf.read(reinterpret_cast<char*>(header), sizeof header);
+  bool little = header[5] == 1;
+  int machine = little ? header[18] | header[19] << 8 : header[19] | header[18] << 8;
+  return machine == kMachineArm ? 2 : 1;
+}
 }  // namespace
 
 bool HaveAddr2line() {
@@ -529,7 +542,8 @@ bool HaveAddr2line() {
     return ::testing::AssertionFailure() << "no address in " << ::testing::PrintToString(err);
   }
   char before[32];
-  std::snprintf(before, sizeof before, "0x%lX", std::stoul(address[1].str(), nullptr, 16) - 1);
+  std::snprintf(before, sizeof before, "0x%lX",
+                std::stoul(address[1].str(), nullptr, 16) - BytesIntoTheCall(program));
   std::string command = Addr2line() + " -f -i -C -e " + program + " " + before;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
