@@ -180,8 +180,8 @@ struct LargeOutput {
   LargeOutput() {
     for (int i = 0; i < 30000; ++i) {
       std::string value = std::to_string(100000 + i);
-      input += "-" + value + " 7\n";
-      out += "-" + value + " " + value + " 7 ";
+      input.append("-").append(value).append(" 7\n");
+      out.append("-").append(value).append(" ").append(value).append(" 7 ");
     }
   }
   std::string input, out;

@@ -951,6 +951,9 @@ class DeepDirectory {
 };
 
 TEST(ModuleName, IsTheFilesOwnNameInADirectoryDeeperThanPathMax) {
+#ifdef MORVU_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime warns there that it cannot read the executable's name";
+#endif
   MORVU_NATIVE_ONLY("the emulator tells the program's name in its own way");
   DeepDirectory deep;
   deep.Put(ProgramPath("morvu_5"), "deepname");
