@@ -533,11 +533,15 @@ TEST_P(Conventions, RunAndReportOnASmallStack) {
     SCOPED_TRACE(c.name);
     Launch launch = Of(c.in(), c.out());
     launch.before_exec = [] {
-      personality(static_cast<unsigned long>(personality(0xffffffff)) | ADDR_NO_RANDOMIZE);
+      int persona = personality(0xffffffff);
+      personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE);
+      // A container may forbid it; status 124 tells the test so.
+      if ((personality(0xffffffff) & ADDR_NO_RANDOMIZE) == 0) _exit(124);
       clearenv();
       LimitResource(RLIMIT_STACK, 6 << 10);
     };
     Outcome run = RunToEnd(std::move(launch));
+    if (run.status == 124) GTEST_SKIP() << "the stack's start cannot be fixed here";
     if (c.message == nullptr) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.err, "");
