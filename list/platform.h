@@ -4,7 +4,9 @@
 // build takes the one of its target. Every call that can fail returns the code of
 // the error table for its failure, 0 on success; counts come back through an
 // out parameter. EINTR is retried on open, read and write; on a close it counts
-// as done, since the handle is released by then.
+// as done, since the handle is released by then. A read or write on a handle
+// that is not ready (non-blocking, set so by whoever shares it) waits until it
+// is, and the handle's flags are left as they are.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,8 @@ int WriteAll(TStream stream, const char* data, std::size_t size) noexcept;
 // nowhere left to tell of its own failure.
 void WriteUnchecked(TStream stream, const char* data, std::size_t size) noexcept;
 
-// One read of at most `size` bytes; `count` is 0 at the end of input.
+// One read of at most `size` bytes; `count` is 0 at the end of input, which
+// a terminal that has hung up (its window closed) is at.
 int ReadSome(TStream stream, char* data, std::size_t size, std::size_t& count) noexcept;
 
 // Whether bytes read from `stream` can be given back by seeking.
@@ -64,12 +67,14 @@ int CloseFile(TFile file) noexcept;
 // GetLastError on Windows).
 int CodeFromErrno(int err) noexcept;
 
-// The executable's file name without its directory. Writes at most `size`
-// bytes including the terminator; never allocates.
+// The executable's file name without its directory, also once the file has
+// been removed. Writes at most `size` bytes including the terminator; never
+// allocates and takes little stack.
 void ExecutableName(char* out, std::size_t size) noexcept;
 
 // The file name, without its directory, that `path` leads to once every
-// symbolic link is followed; `fallback` when it leads nowhere.
+// symbolic link is followed; when it cannot be followed, its own last part if
+// that is no link; else `fallback`.
 void ResolvedFileName(const char* path, const char* fallback, char* out, std::size_t size) noexcept;
 
 // `address` as an offset from the executable's load address.

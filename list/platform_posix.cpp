@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <link.h>
+#include <poll.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -47,6 +48,21 @@ bool IsNullDevice(dev_t device) noexcept {
   return major(device) == 1 && minor(device) == 3;
 }
 
+// A descriptor left non-blocking by whoever shares it answers EAGAIN when it
+// is not ready; waiting for it here keeps its flags, which are not ours.
+// Returns 0 to try again, or the code of poll's failure.
+int AwaitReady(int handle, short events) noexcept {
+  pollfd ready{handle, events, 0};
+  while (poll(&ready, 1, -1) < 0) {
+    if (errno != EINTR) return CodeFromErrno(errno);
+  }
+  return 0;
+}
+
+bool NotReady(int err) noexcept {
+  return err == EAGAIN || err == EWOULDBLOCK;
+}
+
 int Read(int handle, char* data, std::size_t size, std::size_t& count) noexcept {
   count = 0;
   for (;;) {
@@ -55,8 +71,19 @@ int Read(int handle, char* data, std::size_t size, std::size_t& count) noexcept 
       count = static_cast<std::size_t>(n);
       return 0;
     }
-    if (errno != EINTR) return CodeFromErrno(errno);
+    if (errno == EINTR) continue;
+    if (!NotReady(errno)) return CodeFromErrno(errno);
+    if (int code = AwaitReady(handle, POLLIN)) return code;
   }
+}
+
+// A terminal whose other side has gone (its window closed) fails the read
+// that waits on it with EIO and reports a hang-up from then on.
+bool HungUpTerminal(int handle) noexcept {
+  struct stat st {};
+  if (fstat(handle, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  pollfd state{handle, POLLIN, 0};
+  return poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0;
 }
 
 // An interrupted close has released the handle already on Linux; closing it
@@ -89,8 +116,10 @@ int CodeFromErrno(int err) noexcept {
 
 void StartPlatform(const char* name) noexcept {
   program_name = name;
-  // A vanished reader then shows as EPIPE at the write, not as a signal.
+  // A vanished reader then shows as EPIPE at the write, and a file that may
+  // grow no further as EFBIG, each reported, not as a signal that kills.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int index = 0; index < kStreamCount; ++index) {
     if (fcntl(kOwnHandles[index], F_GETFD) == -1 && errno == EBADF) {
       streams.ClosedAtStart[index] = true;
@@ -122,7 +151,9 @@ int WriteAll(TStream stream, const char* data, std::size_t size) noexcept {
     ssize_t n = write(HandleOf(stream), data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return CodeFromErrno(errno);
+      if (!NotReady(errno)) return CodeFromErrno(errno);
+      if (int code = AwaitReady(HandleOf(stream), POLLOUT)) return code;
+      continue;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -135,7 +166,10 @@ void WriteUnchecked(TStream stream, const char* data, std::size_t size) noexcept
 }
 
 int ReadSome(TStream stream, char* data, std::size_t size, std::size_t& count) noexcept {
-  return Read(HandleOf(stream), data, size, count);
+  int code = Read(HandleOf(stream), data, size, count);
+  // Nobody can type on a terminal that has gone: that is the end of its input.
+  if (code == CodeFromErrno(EIO) && HungUpTerminal(HandleOf(stream))) return 0;
+  return code;
 }
 
 bool CanSeekBack(TStream stream) noexcept {
@@ -172,20 +206,49 @@ int CloseFile(TFile file) noexcept {
   return Close(HandleOf(file));
 }
 
+namespace {
+// Static, like every buffer of the report, so that a failure can be reported
+// on the smallest stack.
+char path_buffer[PATH_MAX];
+}  // namespace
+
 void ResolvedFileName(const char* path, const char* fallback, char* out,
                       std::size_t size) noexcept {
+  if (path == nullptr) return CopyBaseName(fallback, out, size);
   // With a buffer of its own, realpath allocates nothing.
-  char resolved[PATH_MAX];
-  CopyBaseName(path != nullptr && realpath(path, resolved) != nullptr ? resolved : fallback, out,
-               size);
+  if (realpath(path, path_buffer) != nullptr) return CopyBaseName(path_buffer, out, size);
+  // realpath fails on a path longer than PATH_MAX once resolved, from a deep
+  // directory, say; a path whose last part is no link names the file itself.
+  struct stat st {};
+  CopyBaseName(lstat(path, &st) == 0 && !S_ISLNK(st.st_mode) ? path : fallback, out, size);
 }
 
+namespace {
+// The kernel marks the link of an executable whose file was removed while it
+// runs with this suffix; a file may also really be named so.
+constexpr char kDeletedSuffix[] = " (deleted)";
+
+void StripDeletedSuffix(char* path, std::size_t& length) noexcept {
+  constexpr std::size_t suffix = sizeof kDeletedSuffix - 1;
+  if (length <= suffix || std::strcmp(path + length - suffix, kDeletedSuffix) != 0) return;
+  struct stat named {};
+  struct stat running {};
+  if (stat(path, &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
+      named.st_dev == running.st_dev && named.st_ino == running.st_ino) {
+    return;
+  }
+  length -= suffix;
+  path[length] = '\0';
+}
+}  // namespace
+
 void ExecutableName(char* out, std::size_t size) noexcept {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  ssize_t n = readlink("/proc/self/exe", path_buffer, sizeof path_buffer - 1);
   if (n > 0) {
-    path[n] = '\0';
-    CopyBaseName(path, out, size);
+    auto length = static_cast<std::size_t>(n);
+    path_buffer[length] = '\0';
+    StripDeletedSuffix(path_buffer, length);
+    CopyBaseName(path_buffer, out, size);
     return;
   }
   // The name passed to execve may be a symbolic link, whose own name is not

@@ -114,9 +114,15 @@ void CopyNarrow(const char* name, char* out, std::size_t size) noexcept {
   out[len] = '\0';
 }
 
+// Static, like every buffer of the report, so that a failure can be reported
+// on the smallest stack. A path may be as long as Windows' long paths are.
+constexpr DWORD kLongestPath = 32768;
+wchar_t path_buffer[kLongestPath];
+char utf8[MAX_PATH * 8];
+wchar_t wide_text[1024];
+
 // The name in UTF-8, the runtime's text for the report, cut to `size`.
 void CopyName(const wchar_t* name, char* out, std::size_t size) noexcept {
-  char utf8[MAX_PATH * 8];
   if (WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof utf8, nullptr, nullptr) == 0) {
     utf8[0] = '\0';
   }
@@ -244,18 +250,18 @@ void ResolvedFileName(const char* path, const char* fallback, char* out,
                       : CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return CopyNarrow(fallback, out, size);
-  wchar_t final_path[MAX_PATH * 2];
-  DWORD n = GetFinalPathNameByHandleW(handle, final_path, MAX_PATH * 2, FILE_NAME_NORMALIZED);
+  DWORD n = GetFinalPathNameByHandleW(handle, path_buffer, kLongestPath, FILE_NAME_NORMALIZED);
   CloseHandle(handle);
-  if (n == 0 || n >= MAX_PATH * 2) return CopyNarrow(fallback, out, size);
-  CopyName(BaseName(final_path), out, size);
+  if (n == 0 || n >= kLongestPath) return CopyNarrow(fallback, out, size);
+  CopyName(BaseName(path_buffer), out, size);
 }
 
 void ExecutableName(char* out, std::size_t size) noexcept {
-  wchar_t path[MAX_PATH * 2];
-  DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH * 2);
-  if (n == 0 || n >= MAX_PATH * 2) return CopyNarrow(program_name, out, size);
-  CopyName(BaseName(path), out, size);
+  // A buffer for the longest path, so that a program in a deep folder still
+  // tells its own name.
+  DWORD n = GetModuleFileNameW(nullptr, path_buffer, kLongestPath);
+  if (n == 0 || n >= kLongestPath) return CopyNarrow(program_name, out, size);
+  CopyName(BaseName(path_buffer), out, size);
 }
 
 std::size_t OffsetFromLoadAddress(const void* address) noexcept {
@@ -271,11 +277,11 @@ std::size_t ConsoleText(const char* text, std::size_t size, char* out,
   // the OEM code page, which a console would show the same.
   DWORD mode = 0;
   UINT page = GetConsoleMode(HandleOf(TStream::Error), &mode) ? GetConsoleOutputCP() : CP_OEMCP;
-  wchar_t wide[1024];
-  int n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size < 1024 ? size : 1024), wide,
-                              1024);
+  constexpr int kWide = sizeof wide_text / sizeof wide_text[0];
+  int n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size < kWide ? size : kWide),
+                              wide_text, kWide);
   int converted =
-      n > 0 ? WideCharToMultiByte(page == 0 ? CP_OEMCP : page, 0, wide, n, out,
+      n > 0 ? WideCharToMultiByte(page == 0 ? CP_OEMCP : page, 0, wide_text, n, out,
                                   static_cast<int>(out_size < INT_MAX ? out_size : INT_MAX),
                                   nullptr, nullptr)
             : 0;

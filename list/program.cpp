@@ -8,9 +8,29 @@
 
 namespace morvu {
 
+namespace {
+
+// Static, as every buffer the report needs, so that a failure can be reported
+// on the smallest stack.
+char module[256];
+char report[512];
+char shown[1024];  // the report as the console shows it
+
+// A file name may hold any byte but '/' and NUL. Each control byte becomes one
+// visible character, so that a name with a line break in it cannot add lines
+// of its own to the report, nor a carriage return hide them.
+void ReplaceControlBytes(char* text) noexcept {
+  for (; *text != '\0'; ++text) {
+    auto byte = static_cast<unsigned char>(*text);
+    if (byte < 32 || byte == 127) *text = '?';
+  }
+}
+
+}  // namespace
+
 std::size_t FormatFailureReport(const EFailure& failure, char* out, std::size_t size) noexcept {
-  char module[256];
   ExecutableName(module, sizeof module);
+  ReplaceControlBytes(module);
   const char* message = failure.what();
   std::size_t len = std::strlen(message);
   const char* stop = len > 0 && message[len - 1] != '.' ? "." : "";
@@ -24,9 +44,7 @@ std::size_t FormatFailureReport(const EFailure& failure, char* out, std::size_t 
 namespace {
 void ReportFailure(const EFailure& failure) noexcept {
   DeliverHeldOutputQuietly();
-  char report[512];
   std::size_t n = FormatFailureReport(failure, report, sizeof report);
-  char shown[1024];
   n = ConsoleText(report, n, shown, sizeof shown);
   // Straight to standard error, past the checked output: the report must get
   // out when standard output is what failed, it is never held, and a failure

@@ -2,12 +2,16 @@
 
 #include "list/failure.h"
 #include "list/platform.h"
+#include "list/std_output.h"
 
 namespace morvu {
 
 namespace {
 
 constexpr char kEndMark = 26;
+
+// Static, so that the wait runs on the smallest stack.
+char block[4096];
 
 // Returns 0 or the code of the failure.
 int DropLine() noexcept {
@@ -17,7 +21,6 @@ int DropLine() noexcept {
   // or terminal cannot give bytes back, and neither can a stream whose kind is
   // unknown for all the program can tell, so those are read a byte at a time.
   bool seekable = kind == TStreamKind::File && CanSeekBack(TStream::Input);
-  char block[4096];
   std::size_t want = seekable ? sizeof block : 1;
   for (;;) {
     std::size_t n = 0;
@@ -36,7 +39,11 @@ int DropLine() noexcept {
 }  // namespace
 
 void WaitForLine() {
-  CheckInOut(DropLine(), MORVU_CALLER_ADDRESS());
+  // Everything is computed by now, and a wait that lasts as long as a person
+  // takes may end in Ctrl-C instead of Enter: the output goes out first.
+  int code = DeliverHeldOutput();
+  if (code == 0) code = DropLine();
+  CheckInOut(code, MORVU_CALLER_ADDRESS());
 }
 
 }  // namespace morvu

@@ -98,8 +98,12 @@ void CloseStandardOutput() {
   CheckInOut(code, MORVU_CALLER_ADDRESS());
 }
 
+int DeliverHeldOutput() noexcept {
+  return Holding() ? Flush() : 0;
+}
+
 void DeliverHeldOutputQuietly() noexcept {
-  if (Holding()) Flush();
+  DeliverHeldOutput();
 }
 
 void ResetStandardOutput() noexcept {

@@ -22,6 +22,10 @@ namespace morvu {
 // was ever used; raises EInOutError when either fails, so no loss goes unseen.
 [[gnu::noinline]] void CloseStandardOutput();
 
+// Writes the held bytes, if any, before the program waits for a person who
+// may end it instead of answering. Returns 0 or the code of the failure.
+int DeliverHeldOutput() noexcept;
+
 // The same before a failure report, where a second failure has nowhere to go.
 void DeliverHeldOutputQuietly() noexcept;
 

@@ -2,16 +2,22 @@
 // reports the files it cannot load, and its output at the held buffer's edge.
 // The conventions it shares with the other programs are tested in
 // tests/programs_process_test.cpp.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "tests/process.h"
 
@@ -167,6 +173,154 @@ TEST(Morvu3, DevNullIsWrittenAsAFileIs) {
   EXPECT_EQ(null.err, "");
   EXPECT_EQ(null.writes, file.writes);
   EXPECT_EQ(null.written, static_cast<long>(file.out.size()));
+}
+
+// --- Writes cut short ---
+
+// Enough output for many held buffers, and the test's own account of it.
+struct LargeOutput {
+  LargeOutput() {
+    for (int i = 0; i < 30000; ++i) {
+      std::string value = std::to_string(100000 + i);
+      input.append("-").append(value).append(" 7\n");
+      out.append("-").append(value).append(" ").append(value).append(" 7 ");
+    }
+  }
+  std::string input, out;
+};
+
+// Reads what the program writes in small bites, so the writer keeps finding a
+// pipe or terminal with a little room, and calls `between` now and then.
+std::string ReadSlowly(int fd, const std::function<void()>& between) {
+  std::string arrived;
+  char bite[3000];
+  for (int round = 0;; ++round) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(kTimeout.count())) <= 0) break;
+    ssize_t n = read(fd, bite, sizeof bite);
+    if (n <= 0) break;  // a terminal whose follower has closed reads EIO
+    arrived.append(bite, static_cast<std::size_t>(n));
+    if (round % 8 == 0) between();
+  }
+  return arrived;
+}
+
+// Whether the child is stopped by a signal.
+bool IsStopped(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// A write that the kernel cuts short, once some of its bytes are in, is
+// finished from the first byte it left: the bytes that arrive are exactly the
+// bytes written, each once. A parent may also leave the pipe or terminal
+// non-blocking, which cuts writes short and refuses them while it is full.
+TEST(Morvu3, WritesCutShortLoseAndRepeatNothing) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    bool non_blocking;
+    bool stop_and_continue;  // a signal cuts a blocking write short
+  };
+  const Case cases[] = {
+      {"pipe, stopped and continued", false, false, true},
+      {"non-blocking pipe", false, true, false},
+      {"non-blocking terminal", true, true, false},
+  };
+  LargeOutput large;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkDir work;
+    WriteFile(work.Input(), large.input);
+    TUniqueFd own;
+    TUniqueFd child;
+    if (c.terminal) {
+      TTerminal terminal = OpenTerminal();
+      own = std::move(terminal.Leader);
+      child = std::move(terminal.Follower);
+    } else {
+      TPipeEnds pipe = MakePipe();
+      own = std::move(pipe.Read);
+      child = std::move(pipe.Write);
+    }
+    if (c.non_blocking) {
+      ASSERT_EQ(fcntl(child.Get(), F_SETFL, fcntl(child.Get(), F_GETFL) | O_NONBLOCK), 0);
+    }
+    Process run(work.Of(Stream::FileWith(""), Stream::Use(child.Get())));
+    child.Reset();  // only the program writes now, so its end is the end
+    std::string arrived = ReadSlowly(own.Get(), [&] {
+      if (!c.stop_and_continue) return;
+      run.Signal(SIGSTOP);
+      for (int tries = 0; tries < 200 && !IsStopped(run.Pid()); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      run.Signal(SIGCONT);
+    });
+    Outcome outcome = run.Finish();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(arrived.size(), large.out.size());
+    EXPECT_TRUE(arrived == large.out) << "the bytes differ from those written";
+  }
+}
+
+// --- The input file a FIFO ---
+
+// A FIFO as morvu_3_inp.txt whose writer the test holds open.
+struct FifoInput {
+  explicit FifoInput(const WorkDir& work) {
+    if (mkfifo(work.Input().c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+    // Read and write: the program's open does not wait for a writer, and the
+    // FIFO never reaches its end while the test holds it.
+    writer = OpenFile(work.Input(), O_RDWR);
+  }
+  TUniqueFd writer;
+};
+
+// Nothing behind the end mark is read: a writer that sends the numbers and
+// the mark and then stays open does not keep the program waiting for more.
+TEST(Morvu3, ReadsNothingAfterTheEndMark) {
+  WorkDir work;
+  FifoInput fifo(work);
+  ASSERT_EQ(write(fifo.writer.Get(), "1 -2\x1a", 5), 5);
+  Outcome run = RunToEnd(work.Of(Stream::FileWith(""), Stream::OutputFile()));
+  ASSERT_NE(run.status, kHung) << "read on after the end mark";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "1 -2 2 ");
+}
+
+// A standard descriptor closed at start is filled before anything is opened,
+// so the input file never takes number 0, 1 or 2 and cannot pose as a
+// standard stream. The program is held in its load, where the FIFO is open.
+TEST(Morvu3, TheInputFileNeverTakesAStandardDescriptor) {
+  MORVU_NATIVE_ONLY("the emulator opens descriptors of its own");
+  for (int closed = 0; closed < 3; ++closed) {
+    SCOPED_TRACE(closed);
+    WorkDir work;
+    FifoInput fifo(work);
+    Launch launch = work.Of(Stream::FileWith(""), Stream::OutputFile());
+    (closed == 0 ? launch.in : closed == 1 ? launch.out : launch.err) = Stream::Closed();
+    Process run(std::move(launch));
+    ASSERT_TRUE(Executes(run, "morvu_3"));
+    struct stat input {};
+    ASSERT_EQ(stat(work.Input().c_str(), &input), 0);
+    std::string fds = "/proc/" + std::to_string(run.Pid()) + "/fd/";
+    int number = -1;
+    for (int tries = 0; tries < 1000 && number < 0; ++tries) {
+      for (int fd = 0; fd < 16; ++fd) {
+        struct stat open {};
+        if (stat((fds + std::to_string(fd)).c_str(), &open) == 0 && open.st_ino == input.st_ino &&
+            open.st_dev == input.st_dev) {
+          number = fd;
+        }
+      }
+      if (number < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(number, 3) << "the input file took a standard descriptor";
+    fifo.writer.Reset();  // its end: the load ends
+    EXPECT_NE(run.Finish().status, kHung);
+  }
 }
 
 // --- Input files that fail to load ---

@@ -2,7 +2,7 @@
 # A built manual page renders without a warning, has the sections a reader
 # looks for, carries the project's version, names the documents where the
 # install puts them, and documents the failure report and how to resolve its
-# address. (error_codes_test checks its error codes.)
+# address, minus one. (error_codes_test checks its error codes.)
 # Usage: check_page.sh PAGE VERSION DOCDIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -35,7 +35,7 @@ expect() {
 expect "Exception CLASS in module MODULE at ADDRESS."
 expect "EInOutError"
 expect "EOutOfMemory"
-expect "addr2line -f -i -e /path/to/program 0xADDRESS"
+expect 'addr2line -f -i -e /path/to/program $(printf 0x%X $((0xADDRESS - 1)))'
 expect "1000+e I/O error 1000+e."
 expect "$docdir/README.md"
 expect "$docdir/copyright"

@@ -171,6 +171,14 @@ std::string Stream::Read(std::chrono::milliseconds quiet) {
 
 std::string Stream::ReadUntil(const std::function<bool(const std::string&)>& done) {
   auto deadline = Clock::now() + kTimeout;
+  if (kind_ == Kind::File) {
+    std::string now = ReadFile(path_);
+    while (!done(now) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      now = ReadFile(path_);
+    }
+    return now;
+  }
   while (Drains() && !ended_ && !done(arrived_) && Clock::now() < deadline) {
     Collect(std::min(10, Milliseconds(deadline - Clock::now())));
   }
@@ -239,8 +247,13 @@ Process::Process(Launch launch) : launch_(std::move(launch)) {
   pid_ = fork();
   if (pid_ < 0) Fail("fork");
   if (pid_ == 0) {
-    // The child: from here on only exec or _exit.
-    std::signal(SIGPIPE, SIG_DFL);
+    // The child: from here on only exec or _exit. It starts as a shell would
+    // start it, every signal at its default: one the test ignores (SIGPIPE)
+    // or one ignored where the tests run (SIGHUP under nohup) would hide
+    // what the program does of its own.
+    for (int number = 1; number < NSIG; ++number) {
+      if (number != SIGKILL && number != SIGSTOP) std::signal(number, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -279,6 +292,10 @@ Process::~Process() {
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+}
+
+void Process::Signal(int signal) const {
+  if (!reaped_ && kill(pid_, signal) != 0) Fail("kill");
 }
 
 bool Process::EndsWithin(std::chrono::milliseconds time) const {
@@ -350,6 +367,21 @@ Outcome RunToEnd(Launch launch) {
   return Process(std::move(launch)).Finish();
 }
 
+::testing::AssertionResult Executes(const Process& run, std::string_view name) {
+  std::string exe = "/proc/" + std::to_string(run.Pid()) + "/exe";
+  char target[4096];
+  auto deadline = Clock::now() + kTimeout;
+  while (Clock::now() < deadline) {
+    ssize_t n = readlink(exe.c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string_view(target, static_cast<std::size_t>(n)).find(name) !=
+                     std::string_view::npos) {
+      return ::testing::AssertionSuccess();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return ::testing::AssertionFailure() << "never ran " << name;
+}
+
 void LimitResource(int resource, unsigned long value) {
   rlimit limit{value, value};
   if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
@@ -385,6 +417,24 @@ std::string Addr2line() {
   const char* tool = std::getenv("MORVU_TEST_ADDR2LINE");
   return tool != nullptr && *tool != '\0' ? tool : "addr2line";
 }
+
+// How far before a return address the call is sure to be found by addr2line:
+// one byte, but two in 32-bit Arm code, where addr2line takes an odd address
+// for a Thumb one and drops its low bit. A Windows executable (not ELF) is
+// x86 code: one byte.
+unsigned long BytesIntoTheCall(const std::string& program) {
+  constexpr int kMachineArm = 40;
+  std::ifstream elf(program, std::ios::binary);
+  unsigned char header[20] = {};
+  elf.read(reinterpret_cast<char*>(header), sizeof header);
+  if (std::string_view(reinterpret_cast<const char*>(header), 4) !=
+      "\x7f"
+      "ELF")
+    return 1;
+  bool little = header[5] == 1;
+  int machine = little ? header[18] | header[19] << 8 : header[19] | header[18] << 8;
+  return machine == kMachineArm ? 2 : 1;
+}
 }  // namespace
 
 bool HaveAddr2line() {
@@ -402,27 +452,50 @@ bool HaveAddr2line() {
 }
 
 ::testing::AssertionResult ResolvesTo(const std::string& program, const std::string& err,
-                                      std::string_view function) {
+                                      std::string_view function, std::string_view source_line) {
   std::smatch address;
   if (!std::regex_search(err, address, std::regex(" at ([0-9A-F]{8})\\."))) {
     return ::testing::AssertionFailure() << "no address in " << ::testing::PrintToString(err);
   }
+  // The report's address is an offset from the image base, where addr2line
+  // finds a Windows executable's code; an ELF program's base is 0.
   unsigned long long at = std::stoull(address[1].str(), nullptr, 16);
   if (const char* base = std::getenv("MORVU_TEST_IMAGE_BASE")) at += std::stoull(base, nullptr, 16);
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "%llx", at);
-  std::string command = Addr2line() + " -f -i -C -e " + program + " 0x" + hex;
+  char before[32];
+  std::snprintf(before, sizeof before, "0x%llX", at - BytesIntoTheCall(program));
+  std::string command = Addr2line() + " -f -i -C -e " + program + " " + before;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
   std::string lines;
   char block[512];
   while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) lines.append(block, n);
   int status = pclose(pipe);
+  // A frame's line reads "/path/to/tree/list/random_list.cpp:30", perhaps
+  // followed by " (discriminator 1)".
+  bool at_line = source_line.empty() ||
+                 std::regex_search(lines, std::regex("/" + std::string(source_line) + "( |\n)"));
   if (status != 0 || lines.find(function) == std::string::npos ||
-      lines.find("??") != std::string::npos) {
-    return ::testing::AssertionFailure() << command << " gave:\n" << lines;
+      lines.find("??") != std::string::npos || !at_line) {
+    return ::testing::AssertionFailure()
+           << command << " gave:\n"
+           << lines << "wanted " << function << (source_line.empty() ? "" : " at ") << source_line;
   }
   return ::testing::AssertionSuccess();
+}
+
+std::string SourceLineOf(std::string_view path, std::string_view statement) {
+  std::ifstream source(std::string(MORVU_SOURCE_DIR) + "/" + std::string(path));
+  int number = 0;
+  int found = 0;
+  int count = 0;
+  for (std::string line; std::getline(source, line);) {
+    ++number;
+    if (line.find(statement) != std::string::npos) {
+      found = number;
+      ++count;
+    }
+  }
+  return count == 1 ? std::string(path) + ":" + std::to_string(found) : std::string();
 }
 
 }  // namespace morvu::test

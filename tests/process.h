@@ -72,8 +72,8 @@ class Stream {
   void StopReading();
   // What has arrived from an output pipe or terminal, until `quiet` passes with nothing new.
   std::string Read(std::chrono::milliseconds quiet = kQuiet);
-  // Reads from an output pipe or terminal until `done` holds for what arrived
-  // or kTimeout passes.
+  // Reads from an output pipe or terminal, or reads an output file again and
+  // again, until `done` holds for what arrived or kTimeout passes.
   std::string ReadUntil(const std::function<bool(const std::string&)>& done);
   // The descriptor the child gets; for a file it stays open after the start.
   int ChildFd() const { return child_.Get(); }
@@ -147,6 +147,9 @@ class Process {
   Stream& In() { return launch_.in; }
   Stream& Out() { return launch_.out; }
   Stream& Err() { return launch_.err; }
+  pid_t Pid() const { return pid_; }
+  // Sends `signal` to the child.
+  void Signal(int signal) const;
   // Whether the child has ended within `time`; it is not reaped.
   bool EndsWithin(std::chrono::milliseconds time) const;
   bool StillRunning() const { return !EndsWithin(kQuiet); }
@@ -162,6 +165,10 @@ class Process {
 
 // Starts the child and waits for its end.
 Outcome RunToEnd(Launch launch);
+
+// Waits until `run` executes a file whose path holds `name`: until then it may
+// still be the test's own copy, holding the test's descriptors.
+::testing::AssertionResult Executes(const Process& run, std::string_view name);
 
 // The path of a built program, by name.
 std::string ProgramPath(std::string_view name);
@@ -200,9 +207,16 @@ void DropPrivileges();
 
 // Whether MORVU_TEST_ADDR2LINE (or addr2line) can be run.
 bool HaveAddr2line();
-// The address of the report in `err`, given to addr2line for `program`, names
-// `function` among the frames of the failing statement.
+// The address of the report in `err` is the point just after the failing
+// statement; one byte before it (two in 32-bit Arm code), given to addr2line
+// for `program`, lies in the statement itself, whose frames name `function`
+// and, unless empty, `source_line` ("list/random_list.cpp:30": a path relative
+// to the source tree).
 ::testing::AssertionResult ResolvesTo(const std::string& program, const std::string& err,
-                                      std::string_view function);
+                                      std::string_view function, std::string_view source_line = {});
+
+// "path:N" for the one line of the source file `path` (relative to the source
+// tree) that holds `statement`; an empty string when none or several do.
+std::string SourceLineOf(std::string_view path, std::string_view statement);
 
 }  // namespace morvu::test

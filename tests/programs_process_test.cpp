@@ -1,15 +1,25 @@
 // The conventions every program shares, run on each program of the build's
 // program list as a real process on files, pipes, terminals, devices and
 // closed descriptors.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/process.h"
@@ -24,20 +34,19 @@ namespace {
 constexpr std::string_view kInputFile = "3 -1 0 -7";
 constexpr std::string_view kInputFileOutput = "3 -1 1 0 -7 7 ";
 
-// The functions a failure report names, which the table of the programs does
-// not hold: of the first output statement, and of the statement that takes
-// the list's nodes from the heap (null: the program has none such).
+// What the table of the programs does not hold: the function of the
+// statement that takes the list's nodes from the heap (null: the program has
+// none such). Where each kind of failure is reported is in kFailureSites.
 struct ReportFunctions {
   std::string_view name;
-  const char* first_write;
   const char* builds_list;
 };
 const ReportFunctions kReportFunctions[] = {
-    {"morvu_9", "morvu::i8::PrintList", "morvu::i8::FillRandom"},
-    {"morvu_3", "morvu::i32::PrintValues", nullptr},
-    {"morvu_10", "morvu::i8::PrintList", "morvu::i8::FillRandom"},
-    {"morvu_7", nullptr, nullptr},
-    {"morvu_5", "Main", nullptr},
+    {"morvu_9", "morvu::i8::FillRandom"},
+    {"morvu_3", nullptr},
+    {"morvu_10", "morvu::i8::FillRandom"},
+    {"morvu_7", nullptr},
+    {"morvu_5", nullptr},
 };
 
 // A row of the build's table of the programs, and the functions of its reports.
@@ -47,7 +56,6 @@ struct Program {
   bool writes = false;      // writes to standard output
   bool random = false;      // draws a fresh list at every run
   bool reads_file = false;  // morvu_3_inp.txt in its working directory
-  const char* first_write = nullptr;
   const char* builds_list = nullptr;
   bool described = false;  // kReportFunctions has its row
 };
@@ -73,7 +81,6 @@ const std::vector<Program>& Programs() {
       row.reads_file = input == "reads-file";
       for (const ReportFunctions& functions : kReportFunctions) {
         if (functions.name != row.name) continue;
-        row.first_write = functions.first_write;
         row.builds_list = functions.builds_list;
         row.described = true;
       }
@@ -234,15 +241,36 @@ TEST_P(Conventions, TerminalAsStandardInputEndsAtEnter) {
 
 // --- Delivery of standard output ---
 
-TEST_P(Conventions, ToAPipeNothingArrivesBeforeTheWaitEnds) {
-  Process run(Of(Stream::InputPipe(), Stream::OutputPipe()));
-  if (P().waits) {
-    EXPECT_EQ(run.Out().Read(), "") << "output arrived during the wait";
-    run.In().Write("\n");
+// Everything is computed before the wait, and a wait may end in Ctrl-C as
+// well as in Enter: what is held for a file or a pipe is delivered as it
+// begins, and a signal that ends the wait loses none of it.
+TEST_P(Conventions, HeldOutputIsDeliveredWhenTheWaitBegins) {
+  struct Case {
+    const char* name;
+    Stream (*out)();
+    int signal;
+  };
+  const Case cases[] = {
+      {"file, Ctrl-C", Stream::OutputFile, SIGINT},
+      {"file, terminated", Stream::OutputFile, SIGTERM},
+      {"file, hung up", Stream::OutputFile, SIGHUP},
+      {"pipe, Ctrl-C", Stream::OutputPipe, SIGINT},
+      {"pipe, hung up", Stream::OutputPipe, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Process run(Of(Stream::InputPipe(), c.out()));
+    std::string arrived =
+        run.Out().ReadUntil([this](const std::string& text) { return bool(IsOutput(P(), text)); });
+    EXPECT_TRUE(IsOutput(P(), arrived)) << "not delivered when the wait began";
+    if (P().waits) {
+      EXPECT_TRUE(run.StillRunning()) << "ended without input";
+      run.Signal(c.signal);
+    }
+    Outcome outcome = run.Finish();
+    EXPECT_EQ(outcome.status, P().waits ? 128 + c.signal : 0);
+    EXPECT_TRUE(IsOutput(P(), outcome.out));
   }
-  Outcome outcome = run.Finish();
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_TRUE(IsOutput(P(), outcome.out));
 }
 
 TEST_P(Conventions, ToATerminalEverythingShowsBeforeAnyInput) {
@@ -301,7 +329,8 @@ const Broken kBroken[] = {
     // An output whose kind cannot be told counts as one that cannot be opened.
     // Wine gives a directory on a descriptor no handle at all.
     {"output a directory", nullptr, Stream::Directory, false, "I/O error 105.", false, nullptr},
-    // Output held until the end shows a reader that has gone only then.
+    // Held output shows a reader that has gone when it is delivered: as the
+    // wait begins, or at the end of a program that does not wait.
     {"reader gone, wait ended at a line", [] { return Stream::FileWith("\n"); }, Stream::ReaderGone,
      false, ReaderGoneMessage(), false, ReaderGoneMessage()},
     {"reader gone, wait ended at the end of input", [] { return Stream::FileWith(""); },
@@ -362,21 +391,135 @@ TEST_P(Conventions, HeldOutputComesBeforeTheReportOnOneDescriptor) {
   EXPECT_TRUE(Reported(run.out.substr(report), "I/O error 104."));
 }
 
-TEST_P(Conventions, ReaderGoneWhileWaiting) {
+// The output went out as the wait began: a reader that leaves during the
+// wait finds nothing held that could still be lost, and the run ends well.
+TEST_P(Conventions, ReaderGoneWhileWaitingFindsNothingHeld) {
   Process run(Of(Stream::InputPipe(), Stream::OutputPipe()));
   if (P().waits) {
     EXPECT_TRUE(run.StillRunning());
+    EXPECT_TRUE(IsOutput(P(), run.Out().Read())) << "not delivered when the wait began";
     run.Out().StopReading();
     run.In().Write("\n");
   }
   Outcome outcome = run.Finish();
-  if (P().waits && P().writes) {
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_TRUE(Reported(outcome.err, ReaderGoneMessage()));
-  } else {
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+}
+
+// A file that may grow no further fails the write with EFBIG, which is
+// reported, instead of the signal that would end the program unseen; what
+// fitted stays written.
+TEST_P(Conventions, FileSizeLimitIsReported) {
+  constexpr rlim_t kLimit = 3;
+  // Standard error a pipe, which the limit does not touch.
+  Launch launch = Of(Stream::FileWith("\n"), Stream::OutputFile(), Stream::OutputPipe());
+  launch.before_exec = [] { LimitResource(RLIMIT_FSIZE, kLimit); };
+  Outcome run = RunToEnd(std::move(launch));
+  if (!P().writes) {
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    return;
+  }
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Reported(run.err, "I/O error 1027."));
+  EXPECT_EQ(run.out.size(), kLimit);
+  if (!P().random) {
+    Outcome normal = RunToEnd(Of(Stream::FileWith("\n"), Stream::OutputFile()));
+    EXPECT_EQ(run.out, normal.out.substr(0, kLimit));
+  }
+}
+
+// A parent may leave a terminal or a pipe it shares non-blocking: the wait
+// still waits for its line, and the descriptor's flags stay the parent's.
+TEST_P(Conventions, NonBlockingStandardInputStillWaits) {
+  struct Case {
+    const char* name;
+    bool terminal;
+  };
+  for (const Case& c : {Case{"terminal", true}, Case{"pipe", false}}) {
+    SCOPED_TRACE(c.name);
+    TUniqueFd typing;
+    TUniqueFd in;
+    if (c.terminal) {
+      TTerminal terminal = OpenTerminal();
+      typing = std::move(terminal.Leader);
+      in = std::move(terminal.Follower);
+    } else {
+      TPipeEnds pipe = MakePipe();
+      typing = std::move(pipe.Write);
+      in = std::move(pipe.Read);
+    }
+    ASSERT_EQ(fcntl(in.Get(), F_SETFL, fcntl(in.Get(), F_GETFL) | O_NONBLOCK), 0);
+    Process run(Of(Stream::Use(in.Get()), Stream::OutputFile()));
+    if (P().waits) {
+      EXPECT_TRUE(run.StillRunning()) << "did not wait";
+    }
+    ASSERT_EQ(write(typing.Get(), "\n", 1), 1);
+    Outcome outcome = run.Finish();
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(IsOutput(P(), outcome.out));
+    EXPECT_NE(fcntl(in.Get(), F_GETFL) & O_NONBLOCK, 0) << "the flag was taken away";
   }
+}
+
+// When the terminal of the wait goes away (its window is closed), nobody is
+// left to press Enter: that is the end of the wait's input, and no failure.
+TEST_P(Conventions, TerminalThatHangsUpEndsTheWait) {
+  Process run(Of(Stream::Terminal(), Stream::OutputFile()));
+  if (P().waits) {
+    EXPECT_TRUE(run.StillRunning()) << "ended without input";
+  }
+  run.In().EndInput();  // the leader closes
+  Outcome outcome = run.Finish();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_TRUE(IsOutput(P(), outcome.out));
+}
+
+// The wait and the report keep their buffers in static storage, so a run and
+// its report fit a stack on which hardly more than a static C program runs.
+// No randomised stack start and no environment, so the room is the same in
+// every run.
+TEST_P(Conventions, RunAndReportOnASmallStack) {
+#ifdef MORVU_SANITIZED
+  GTEST_SKIP() << "the sanitizers need a stack of their own";
+#else
+  MORVU_NATIVE_ONLY("the emulator runs the program on a stack of its own");
+  struct Case {
+    const char* name;
+    Stream (*in)();
+    Stream (*out)();
+    const char* message;  // null: a normal run
+  };
+  const Case cases[] = {
+      {"normal run", [] { return Stream::FileWith("\n"); }, Stream::OutputFile, nullptr},
+      {"input closed", Stream::Closed, Stream::OutputFile, P().waits ? "I/O error 104." : nullptr},
+      {"output closed", [] { return Stream::FileWith("\n"); }, Stream::Closed,
+       P().writes ? "I/O error 105." : nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch = Of(c.in(), c.out());
+    launch.before_exec = [] {
+      int persona = personality(0xffffffff);
+      personality(static_cast<unsigned long>(persona) | ADDR_NO_RANDOMIZE);
+      // A container may forbid it; status 124 tells the test so.
+      if ((personality(0xffffffff) & ADDR_NO_RANDOMIZE) == 0) _exit(124);
+      clearenv();
+      LimitResource(RLIMIT_STACK, 6 << 10);
+    };
+    Outcome run = RunToEnd(std::move(launch));
+    if (run.status == 124) GTEST_SKIP() << "the stack's start cannot be fixed here";
+    if (c.message == nullptr) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(Reported(run.err, c.message));
+    }
+  }
+#endif
 }
 
 TEST_P(Conventions, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
@@ -390,38 +533,6 @@ TEST_P(Conventions, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
   Outcome run = RunToEnd(std::move(launch));
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(Reported(run.err, P().waits ? "I/O error 104." : "I/O error 105."));
-}
-
-// The address in a report names the failing statement's function.
-TEST_P(Conventions, ReportAddressResolvesToTheFailingFunction) {
-#ifdef MORVU_SANITIZED
-  GTEST_SKIP() << "addresses are checked in the release build";
-#else
-  if (!HaveAddr2line()) GTEST_SKIP() << "no addr2line";
-  struct Case {
-    const char* name;
-    Stream (*in)();
-    Stream (*out)();
-    const char* function;  // null: the program does not fail so
-  };
-  const Case cases[] = {
-      {"first write", [] { return Stream::InputPipe(); },
-       [] { return Stream::Device("/dev/full"); }, P().first_write},
-      {"closing wait", Stream::Closed, Stream::OutputFile, P().waits ? "Main" : nullptr},
-      // The end delivery needs the wait to pass: input at its end.
-      {"delivery at the end", [] { return Stream::FileWith(""); }, Stream::ReaderGone,
-       P().writes ? "morvu::RunProgram" : nullptr},
-  };
-  for (const Case& c : cases) {
-    if (c.function == nullptr) continue;
-    // Wine takes /dev/full for the null device, whose output is held.
-    if (ForWindows() && std::string_view(c.name) == "first write") continue;
-    SCOPED_TRACE(c.name);
-    Outcome run = RunToEnd(Of(c.in(), c.out()));
-    ASSERT_EQ(run.status, 1);
-    EXPECT_TRUE(ResolvesTo(Path(), run.err, c.function));
-  }
-#endif
 }
 
 // --- Programs whose list is random ---
@@ -474,10 +585,386 @@ TEST_P(ListBuilders, ExhaustedHeapWhileBuildingTheList) {
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(IsFailureReport(run.err, "EOutOfMemory", P().name, "Out of memory."));
   EXPECT_EQ(run.out, "");
-  if (HaveAddr2line()) {
-    EXPECT_TRUE(ResolvesTo(Path(), run.err, P().builds_list));
-  }
 #endif
+}
+
+// --- Where a report's address leads ---
+
+// A run of `program` in a directory that `prepare` fills, with the streams given.
+struct SiteRun {
+  std::string_view program;
+  void (*prepare)(const TTempDir&);
+  Stream (*in)();
+  Stream (*out)();
+};
+
+// The address space limited to `address_space`, unless that is 0.
+Outcome RunAt(const SiteRun& site, rlim_t address_space = 0) {
+  TTempDir work;
+  site.prepare(work);
+  Launch launch{std::string(site.program), work.Path(), site.in(), site.out(),
+                Stream::OutputFile(),      {}};
+  if (address_space != 0) {
+    launch.before_exec = [address_space] { LimitResource(RLIMIT_AS, address_space); };
+  }
+  return RunToEnd(std::move(launch));
+}
+
+// The largest address-space limit a run does not survive.
+rlim_t HighestFailingLimit(const SiteRun& site) {
+  rlim_t survives = rlim_t{256} << 20;
+  rlim_t fails = rlim_t{64} << 10;
+  EXPECT_EQ(RunAt(site, survives).status, 0) << "needs more than " << survives;
+  while (survives - fails > 4096) {
+    rlim_t middle = fails + (survives - fails) / 2;
+    (RunAt(site, middle).status == 0 ? survives : fails) = middle;
+  }
+  return fails;
+}
+
+enum class THeap : std::uint8_t {
+  Whole,
+  // Exhausted at the last allocation the run needs.
+  ExhaustedLast,
+  // Exhausted 20 MiB before that: for morvu_3 on a million negative numbers,
+  // in the load, which needs 16 MiB of nodes, where the insertion needs 16 more.
+  ExhaustedEarlier,
+};
+
+struct FailureSite {
+  const char* name;
+  SiteRun run;
+  THeap heap;
+  const char* function;   // among the frames of the failing statement
+  const char* file;       // relative to the source tree
+  const char* statement;  // text on the failing statement's line, and on no other
+};
+
+void NoInputFile(const TTempDir&) {}
+void MissingLine(const TTempDir& dir) {
+  WriteFile(dir.File("morvu_3_inp.txt"), "3 -1 0 -7");
+}
+void UnreadableInput(const TTempDir& dir) {
+  // The process's own memory opens, but its unmapped first page fails to read.
+  ASSERT_EQ(symlink("/proc/self/mem", dir.File("morvu_3_inp.txt").c_str()), 0);
+}
+void TokenInTheBlock(const TTempDir& dir) {
+  WriteFile(dir.File("morvu_3_inp.txt"), "5 12.5\n");
+}
+void TokenAtTheEnd(const TTempDir& dir) {
+  WriteFile(dir.File("morvu_3_inp.txt"), "1 -");
+}
+void MillionNegatives(const TTempDir& dir) {
+  std::string many;
+  for (int i = 0; i < 1'000'000; ++i) many += "-1\n";
+  WriteFile(dir.File("morvu_3_inp.txt"), many);
+}
+
+Stream InputAtItsEnd() {
+  return Stream::FileWith("");
+}
+Stream SilentInput() {
+  return Stream::InputPipe();
+}
+Stream FullDevice() {
+  return Stream::Device("/dev/full");
+}
+
+// Every kind of statement that can fail, in the program that makes it. The
+// report's address is the point just after the failed statement; one byte
+// before it names the statement itself, down to its line.
+const FailureSite kFailureSites[] = {
+    {"open",
+     {"morvu_3", NoInputFile, SilentInput, Stream::OutputFile},
+     THeap::Whole,
+     "morvu::i32::LoadFromFile",
+     "morvu_3/load_from_file.cpp",
+     "TFile file = OpenInput();"},
+    {"read",
+     {"morvu_3", UnreadableInput, SilentInput, Stream::OutputFile},
+     THeap::Whole,
+     "morvu::i32::LoadFromFile",
+     "morvu_3/load_from_file.cpp",
+     "ReadInput(file)"},
+    {"invalid token in a block",
+     {"morvu_3", TokenInTheBlock, SilentInput, Stream::OutputFile},
+     THeap::Whole,
+     "morvu::i32::LoadFromFile",
+     "morvu_3/load_from_file.cpp",
+     "FeedLoad(loader, ReadInput(file))"},
+    {"invalid token at the end",
+     {"morvu_3", TokenAtTheEnd, SilentInput, Stream::OutputFile},
+     THeap::Whole,
+     "morvu::i32::LoadFromFile",
+     "morvu_3/load_from_file.cpp",
+     "FeedLoad(loader, ReadInput(file))"},
+    {"print, morvu_9",
+     {"morvu_9", NoInputFile, SilentInput, FullDevice},
+     THeap::Whole,
+     "morvu::i8::PrintList",
+     "list/random_list.cpp",
+     "WriteElement(node->Value)"},
+    {"print, morvu_10",
+     {"morvu_10", NoInputFile, SilentInput, FullDevice},
+     THeap::Whole,
+     "morvu::i8::PrintList",
+     "list/random_list.cpp",
+     "WriteElement(node->Value)"},
+    {"print, morvu_3",
+     {"morvu_3", MissingLine, SilentInput, FullDevice},
+     THeap::Whole,
+     "morvu::i32::PrintValues",
+     "morvu_3/print_values.cpp",
+     "WriteElement(node->Value)"},
+    {"print, morvu_5",
+     {"morvu_5", NoInputFile, SilentInput, FullDevice},
+     THeap::Whole,
+     "Main",
+     "morvu_5/main.cpp",
+     "morvu::WriteOut("},
+    {"wait, morvu_9",
+     {"morvu_9", NoInputFile, Stream::Closed, Stream::OutputFile},
+     THeap::Whole,
+     "Main",
+     "morvu_9/main.cpp",
+     "morvu::WaitForLine();"},
+    {"wait, morvu_3",
+     {"morvu_3", MissingLine, Stream::Closed, Stream::OutputFile},
+     THeap::Whole,
+     "Main",
+     "morvu_3/main.cpp",
+     "morvu::WaitForLine();"},
+    {"wait, morvu_10",
+     {"morvu_10", NoInputFile, Stream::Closed, Stream::OutputFile},
+     THeap::Whole,
+     "Main",
+     "morvu_10/main.cpp",
+     "morvu::WaitForLine();"},
+    {"wait, morvu_7",
+     {"morvu_7", NoInputFile, Stream::Closed, Stream::OutputFile},
+     THeap::Whole,
+     "Main",
+     "morvu_7/main.cpp",
+     "morvu::WaitForLine();"},
+    // The wait begins with the delivery of the held output.
+    {"delivery as the wait begins, morvu_9",
+     {"morvu_9", NoInputFile, InputAtItsEnd, Stream::ReaderGone},
+     THeap::Whole,
+     "Main",
+     "morvu_9/main.cpp",
+     "morvu::WaitForLine();"},
+    {"delivery as the wait begins, morvu_3",
+     {"morvu_3", MissingLine, InputAtItsEnd, Stream::ReaderGone},
+     THeap::Whole,
+     "Main",
+     "morvu_3/main.cpp",
+     "morvu::WaitForLine();"},
+    {"delivery at the end",
+     {"morvu_5", NoInputFile, InputAtItsEnd, Stream::ReaderGone},
+     THeap::Whole,
+     "morvu::RunProgram",
+     "list/program.cpp",
+     "CloseStandardOutput();"},
+    {"out of memory in the random list, morvu_9",
+     {"morvu_9", NoInputFile, InputAtItsEnd, Stream::OutputFile},
+     THeap::ExhaustedLast,
+     "morvu::i8::FillRandom",
+     "list/random_list.cpp",
+     "Header = NewNode<TNode>();"},
+    {"out of memory in the random list, morvu_10",
+     {"morvu_10", NoInputFile, InputAtItsEnd, Stream::OutputFile},
+     THeap::ExhaustedLast,
+     "morvu::i8::FillRandom",
+     "list/random_list.cpp",
+     "Header = NewNode<TNode>();"},
+    {"out of memory in the load",
+     {"morvu_3", MillionNegatives, InputAtItsEnd, Stream::OutputFile},
+     THeap::ExhaustedEarlier,
+     "morvu::i32::FeedLoad",
+     "morvu_3/loader.cpp",
+     "PNode node = NewNode<TNode>();"},
+    {"out of memory in the insertion",
+     {"morvu_3", MillionNegatives, InputAtItsEnd, Stream::OutputFile},
+     THeap::ExhaustedLast,
+     "morvu::i32::InsertAbsAfterNegatives",
+     "morvu_3/insert_abs_after_negatives.cpp",
+     "PNode inserted = NewNode<TNode>();"},
+};
+
+TEST(ReportAddress, NamesTheFailingStatement) {
+#ifdef MORVU_SANITIZED
+  GTEST_SKIP() << "addresses are checked in the release build";
+#endif
+  if (!HaveAddr2line()) GTEST_SKIP() << "no addr2line";
+  for (const FailureSite& site : kFailureSites) {
+    SCOPED_TRACE(site.name);
+    if (std::none_of(Programs().begin(), Programs().end(),
+                     [&site](const Program& p) { return p.name == site.run.program; })) {
+      continue;
+    }
+    // Wine takes /dev/full for the null device, whose output is held.
+    if (ForWindows() && site.run.out == FullDevice) continue;
+    std::string line = SourceLineOf(site.file, site.statement);
+    ASSERT_NE(line, "") << "no one line in " << site.file << " holds " << site.statement;
+    rlim_t limit = 0;
+    if (site.heap != THeap::Whole) {
+      if (UnderEmulator()) continue;  // it needs address space of its own
+      limit = HighestFailingLimit(site.run);
+      if (site.heap == THeap::ExhaustedEarlier) limit -= rlim_t{20} << 20;
+    }
+    Outcome run = RunAt(site.run, limit);
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(ResolvesTo(ProgramPath(site.run.program), run.err, site.function, line));
+  }
+}
+
+// --- The module the report names ---
+
+// A copy of a built program under another name, in a directory of its own.
+std::string CopyProgram(std::string_view program, const TTempDir& dir, const std::string& name) {
+  std::string copy = dir.File(name);
+  std::filesystem::copy_file(ProgramPath(program), copy);
+  return copy;
+}
+
+// morvu_3 as `name`, held in its load by an input file that is a FIFO with no
+// writer yet; `meanwhile` runs as it waits there, then the file gives a token
+// that is no number and the program reports it.
+Outcome ReportAfter(const std::string& name,
+                    const std::function<void(const std::string&)>& meanwhile) {
+  TTempDir dir;
+  std::string copy = CopyProgram("morvu_3", dir, name);
+  std::string fifo = dir.File("morvu_3_inp.txt");
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Process run(
+      {copy, dir.Path(), Stream::FileWith(""), Stream::OutputFile(), Stream::OutputFile(), {}});
+  EXPECT_TRUE(Executes(run, name));
+  meanwhile(copy);
+  {
+    TUniqueFd writer = OpenFile(fifo, O_WRONLY);  // waits for the program to open it
+    EXPECT_EQ(write(writer.Get(), "x", 1), 1);
+  }
+  return run.Finish();
+}
+
+TEST(ModuleName, IsTheFilesOwnNameWhenItIsRemovedWhileRunning) {
+  MORVU_NATIVE_ONLY("the emulator tells the program's name in its own way");
+  struct Case {
+    const char* name;
+    std::string file;
+    bool removed;
+  };
+  // A package upgrade replaces the file while the program waits; a file may
+  // also really be named like a removed one.
+  const Case cases[] = {
+      {"removed", "m3copy", true},
+      {"named like a removed file", "m3copy (deleted)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = ReportAfter(c.file, [&c](const std::string& copy) {
+      if (c.removed) {
+        EXPECT_EQ(unlink(copy.c_str()), 0);
+      }
+    });
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", c.file, "Invalid numeric input."));
+  }
+}
+
+// Directories nested deeper than PATH_MAX: neither the kernel's link to the
+// executable nor a resolved path can be had there, yet the started-by path
+// "./deepname" is short and no link.
+class DeepDirectory {
+ public:
+  static constexpr int kDepth = 45;
+  DeepDirectory() {
+    TUniqueFd at = OpenFile(root_.Path(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < kDepth; ++i) {
+      if (mkdirat(at.Get(), kLevel.c_str(), 0700) != 0) throw std::runtime_error("mkdirat");
+      at = TUniqueFd(openat(at.Get(), kLevel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    deepest_ = std::move(at);
+  }
+  ~DeepDirectory() {
+    TUniqueFd root(open(root_.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.Get() >= 0) Remove(root.Get(), 0);
+  }
+  DeepDirectory(const DeepDirectory&) = delete;
+  DeepDirectory& operator=(const DeepDirectory&) = delete;
+
+  void Put(const std::string& from, const std::string& name) const {
+    std::string bytes = ReadFile(from);
+    TUniqueFd to(openat(deepest_.Get(), name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0755));
+    ASSERT_GE(to.Get(), 0);
+    ASSERT_EQ(write(to.Get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // For Launch::before_exec: into the deepest directory, one level at a time.
+  std::function<void()> Enter() const {
+    std::string root = root_.Path();
+    return [root] {
+      if (chdir(root.c_str()) != 0) _exit(125);
+      for (int i = 0; i < kDepth; ++i) {
+        if (chdir(kLevel.c_str()) != 0) _exit(125);
+      }
+    };
+  }
+
+ private:
+  inline static const std::string kLevel = std::string(100, 'd');
+  static void Remove(int at, int depth) {
+    if (depth < kDepth) {
+      int inner = openat(at, kLevel.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (inner >= 0) {
+        Remove(inner, depth + 1);
+        close(inner);
+      }
+      unlinkat(at, kLevel.c_str(), AT_REMOVEDIR);
+      return;
+    }
+    unlinkat(at, "deepname", 0);
+  }
+  TTempDir root_;
+  TUniqueFd deepest_;
+};
+
+TEST(ModuleName, IsTheFilesOwnNameInADirectoryDeeperThanPathMax) {
+#ifdef MORVU_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtime warns there that it cannot read the executable's name";
+#endif
+  MORVU_NATIVE_ONLY("the emulator tells the program's name in its own way");
+  DeepDirectory deep;
+  deep.Put(ProgramPath("morvu_5"), "deepname");
+  Launch launch{"./deepname", "", Stream::InputPipe(), Stream::Closed(), Stream::OutputFile(), {}};
+  launch.before_exec = deep.Enter();
+  Outcome run = RunToEnd(std::move(launch));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", "deepname", "I/O error 105."));
+}
+
+// A file name may hold line breaks: each control byte of it is shown as one
+// visible character, so the report stays its two lines and the empty one.
+TEST(ModuleName, ControlBytesInTheNameCannotAddLinesToTheReport) {
+  struct Case {
+    std::string file;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"evil\r\nException EFake in module x at 00000000.\r\nname",
+       "evil??Exception EFake in module x at 00000000.??name"},
+      {"tab\tbell\adel\x7f"
+       "end",
+       "tab?bell?del?end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TTempDir dir;
+    std::string copy = CopyProgram("morvu_5", dir, c.file);
+    Outcome run = RunToEnd(
+        {copy, dir.Path(), Stream::InputPipe(), Stream::Closed(), Stream::OutputFile(), {}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", c.shown, "I/O error 105."));
+  }
 }
 
 // --- The programs run one after another on one standard input ---

@@ -61,6 +61,9 @@ KIND_QUERIES = {"newfstatat", "fstat", "statx", "fcntl", "ioctl"}
 # is retried (a close interrupted by a signal has released its descriptor: done).
 NEVER_PASSED_OVER = {"read", "write", "openat", "close"}
 RETRY_EINTR = {"read", "write", "openat"}
+# A read or write of a descriptor that is not ready (a non-blocking one) waits
+# until it is and is made again.
+RETRY_EAGAIN = {"read", "write"}
 
 
 def exemption(call, started):
@@ -80,6 +83,9 @@ def onwards_exemption(call, errno_name):
     """Why a call is not failed from an occurrence on, every time after, or None."""
     if errno_name == "EINTR" and call.name in RETRY_EINTR:
         return "EINTR on every call from some point on: retried forever, correctly"
+    if errno_name == "EAGAIN" and call.name in RETRY_EAGAIN:
+        return ("EAGAIN on every call from some point on: the descriptor polls ready and the "
+                "call is made again, forever, correctly")
     if call.name == "write":
         return ("every write from some point on: the report's own writes to standard "
                 "error would fail too")
@@ -97,6 +103,8 @@ def expect_one(table, call, errno_name):
     if call.name in MEMORY:
         return Expectation(True, {runs.OUT_OF_MEMORY})
     if errno_name == "EINTR" and call.name in NEVER_PASSED_OVER:
+        return Expectation(True, set())
+    if errno_name == "EAGAIN" and call.name in RETRY_EAGAIN:
         return Expectation(True, set())
     if call.name in NEVER_PASSED_OVER:
         return Expectation(False, {mapped})

@@ -286,11 +286,12 @@ def parse_trace(text):
     return calls
 
 
-def trace(program, setup, cwd=None):
+def trace(program, setup, cwd=None, answers=ANSWERS):
     """The Outcome of a normal run and its system calls."""
     with tempfile.TemporaryDirectory() as tmp:
         log = os.path.join(tmp, "trace")
-        outcome = run([strace_path(), "-f", "-qq", "-k", "-o", log, program], setup, cwd, 120.0)
+        outcome = run([strace_path(), "-f", "-qq", "-k", "-o", log, program], setup, cwd, 120.0,
+                      answers)
         with open(log) as f:
             return outcome, parse_trace(f.read())
 

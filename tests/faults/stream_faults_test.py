@@ -88,6 +88,18 @@ class ClosingWait(Fixture):
                                         f"exit 0, standard input left at {outcome.offset}")
                     self.assertReport(outcome, name, self.table.message(errno_name))
 
+    def test_no_seek_back_when_the_line_ends_the_block(self):
+        # Only the probe of whether the file seeks; a seek back of nothing
+        # would be one more call for nothing.
+        for name in self.waiting:
+            for answers, seeks in ((b"first\n", 1), (runs.ANSWERS, 2)):
+                with self.subTest(program=name, answers=answers):
+                    outcome, calls = runs.trace(self.program(name), "files", self.dir, answers)
+                    self.assertEqual(outcome.status, 0, outcome.err)
+                    self.assertEqual(outcome.offset, answers.index(b"\n") + 1)
+                    made = [c.text for c in own_calls(calls) if c.name == "lseek" and c.fd == 0]
+                    self.assertEqual(len(made), seeks, made)
+
     def test_an_unknown_kind_of_input_is_read_byte_by_byte(self):
         # Only a closed standard input is "I/O error 104"; any other failure to
         # tell what it is still leaves a descriptor that reads.
@@ -100,6 +112,45 @@ class ClosingWait(Fixture):
             with self.subTest(program=name, errno="EBADF"):
                 outcome = self.inject(name, query, "EBADF")
                 self.assertReport(outcome, name, self.table.input_closed)
+
+
+class EndOfRun(Fixture):
+    """Standard output is closed at the end, a terminal or device too, and a
+    failure of that close is reported: a file system or device may tell of a
+    lost write only then."""
+
+    def test_every_kind_of_standard_output_is_closed_and_checked(self):
+        # A program that writes nothing never opens it.
+        for name in [p.name for p in runs.PROGRAMS.values() if p.writes]:
+            for setup in ("terminal", "null", "files"):
+                with self.subTest(program=name, setup=setup):
+                    normal, calls = self.normal(name, setup)
+                    closing = [c for c in calls if c.name == "close" and c.fd == 1]
+                    self.assertTrue(closing, "standard output is never closed")
+                    outcome = self.inject(name, closing[-1], "EIO", setup)
+                    self.assertReport(outcome, name, self.table.message("EIO"))
+
+
+class NotReady(Fixture):
+    """A descriptor that refuses a read or write with EAGAIN (non-blocking) is
+    waited for with poll; a poll that fails is reported with its own code."""
+
+    def test_a_failed_wait_for_readiness_is_reported(self):
+        for name, call, setup in (("morvu_5", "write", "files"), ("morvu_9", "write", "pipes"),
+                                  ("morvu_7", "read", "pipes")):
+            for errno_name in ("ENOMEM", "EINVAL"):
+                with self.subTest(program=name, call=call, errno=errno_name):
+                    with tempfile.TemporaryDirectory() as tmp:
+                        log = os.path.join(tmp, "trace")
+                        outcome = runs.run(
+                            [runs.strace_path(), "-f", "-qq", "-o", log,
+                             "-e", f"trace={call},poll,ppoll",
+                             "-e", f"inject={call}:error=EAGAIN:when=1",
+                             "-e", f"inject=poll,ppoll:error={errno_name}:when=1",
+                             self.program(name)], setup, self.dir)
+                        with open(log) as f:
+                            self.assertEqual(f.read().count("(INJECTED)"), 2)
+                    self.assertReport(outcome, name, self.table.message(errno_name))
 
 
 class InputFile(Fixture):
