@@ -52,7 +52,7 @@ echo "== windows: the console"
 tests/windows/console.sh "$target/bin" examples || passed=false
 
 echo "== windows: the ZIP and the installer"
-mapfile -t programs < "$target/morvu_programs.txt"
+mapfile -t programs < <(awk '!/^#/ && NF { print $1 }' "$target/morvu_programs.txt")
 tests/windows/package.sh "$target" "${programs[@]}" || passed=false
 
 echo "== windows: $((SECONDS - started)) s"
