@@ -230,6 +230,9 @@ TEST(Morvu3, WritesCutShortLoseAndRepeatNothing) {
   };
   LargeOutput large;
   for (const Case& c : cases) {
+    // Wine redraws what a program writes to a terminal; its pipes it writes
+    // as Linux does.
+    if (ForWindows() && c.terminal) continue;
     SCOPED_TRACE(c.name);
     WorkDir work;
     WriteFile(work.Input(), large.input);

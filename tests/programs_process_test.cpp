@@ -268,7 +268,10 @@ TEST_P(Conventions, HeldOutputIsDeliveredWhenTheWaitBegins) {
       run.Signal(c.signal);
     }
     Outcome outcome = run.Finish();
-    EXPECT_EQ(outcome.status, P().waits ? 128 + c.signal : 0);
+    // Wine turns SIGINT into a console's Ctrl-C event, after which a Windows
+    // program ends with status 0.
+    bool wine_ctrl_c = ForWindows() && c.signal == SIGINT;
+    EXPECT_EQ(outcome.status, P().waits && !wine_ctrl_c ? 128 + c.signal : 0);
     EXPECT_TRUE(IsOutput(P(), outcome.out));
   }
 }
@@ -410,6 +413,7 @@ TEST_P(Conventions, ReaderGoneWhileWaitingFindsNothingHeld) {
 // reported, instead of the signal that would end the program unseen; what
 // fitted stays written.
 TEST_P(Conventions, FileSizeLimitIsReported) {
+  MORVU_NOT_FOR_WINDOWS("a file-size limit is POSIX's; its SIGXFSZ ends Wine itself");
   constexpr rlim_t kLimit = 3;
   // Standard error a pipe, which the limit does not touch.
   Launch launch = Of(Stream::FileWith("\n"), Stream::OutputFile(), Stream::OutputPipe());
@@ -437,6 +441,9 @@ TEST_P(Conventions, NonBlockingStandardInputStillWaits) {
     bool terminal;
   };
   for (const Case& c : {Case{"terminal", true}, Case{"pipe", false}}) {
+    // Wine's console drops what is typed before it is up (as at
+    // TerminalAsStandardInputEndsAtEnter); a pipe it reads as Linux does.
+    if (ForWindows() && c.terminal) continue;
     SCOPED_TRACE(c.name);
     TUniqueFd typing;
     TUniqueFd in;
@@ -945,6 +952,7 @@ TEST(ModuleName, IsTheFilesOwnNameInADirectoryDeeperThanPathMax) {
 // A file name may hold line breaks: each control byte of it is shown as one
 // visible character, so the report stays its two lines and the empty one.
 TEST(ModuleName, ControlBytesInTheNameCannotAddLinesToTheReport) {
+  MORVU_NOT_FOR_WINDOWS("a Windows file name holds no control byte, and Wine starts no such file");
   struct Case {
     std::string file;
     std::string shown;
