@@ -952,26 +952,32 @@ TEST(ModuleName, IsTheFilesOwnNameInADirectoryDeeperThanPathMax) {
 // A file name may hold line breaks: each control byte of it is shown as one
 // visible character, so the report stays its two lines and the empty one.
 TEST(ModuleName, ControlBytesInTheNameCannotAddLinesToTheReport) {
-  MORVU_NOT_FOR_WINDOWS("a Windows file name holds no control byte, and Wine starts no such file");
   struct Case {
     std::string file;
     std::string shown;
+    bool on_windows;  // a Windows file name may hold it: of the control bytes, only 127
   };
   const Case cases[] = {
       {"evil\r\nException EFake in module x at 00000000.\r\nname",
-       "evil??Exception EFake in module x at 00000000.??name"},
+       "evil??Exception EFake in module x at 00000000.??name", false},
       {"tab\tbell\adel\x7f"
        "end",
-       "tab?bell?del?end"},
+       "tab?bell?del?end", false},
+      {"del\x7f"
+       "end",
+       "del?end", true},
   };
   for (const Case& c : cases) {
+    if (ForWindows() && !c.on_windows) continue;
     SCOPED_TRACE(c.shown);
     TTempDir dir;
-    std::string copy = CopyProgram("morvu_5", dir, c.file);
+    // Wine starts a Windows program only by a name that ends in .exe.
+    std::string extension = ForWindows() ? ".exe" : "";
+    std::string copy = CopyProgram("morvu_5", dir, c.file + extension);
     Outcome run = RunToEnd(
         {copy, dir.Path(), Stream::InputPipe(), Stream::Closed(), Stream::OutputFile(), {}});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", c.shown, "I/O error 105."));
+    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", c.shown + extension, "I/O error 105."));
   }
 }
 
