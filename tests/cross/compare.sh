@@ -2,8 +2,9 @@
 # Runs the programs built for another machine, under its emulator, on the same
 # inputs and kinds of standard stream as the build machine's own programs, and
 # fails unless both write the same bytes and end with the same status. Failure
-# reports may differ only in their address, which must name the same function
-# in each program's own debug information.
+# reports may differ only in their address, which must name the same
+# functions, less one (two in 32-bit Arm code), in each program's own debug
+# information.
 #
 # usage: compare.sh NATIVE_BIN_DIR TARGET_BIN_DIR EMULATOR [ARGS...]
 #
@@ -92,11 +93,26 @@ excerpt() {
   head -c 48 "$1" | od -An -c | tr -s ' \n' ' '
 }
 
-# The functions an address resolves to, innermost first: resolve TOOL FILE ADDRESS [BASE].
-# The names alone: MinGW's debug information leaves out an anonymous namespace
-# and the parameters.
+# How far before a report's address the failed statement's call lies for
+# addr2line: one byte, but two in 32-bit Arm code (ELF machine 40), where
+# addr2line takes an odd address for a Thumb one and drops its low bit.
+bytes_into_the_call() {
+  if [[ $(head -c 4 "$1" | od -An -c | tr -d ' ') == 177ELF &&
+        $(od -An -tu2 -j18 -N2 "$1" | tr -d ' ') == 40 ]]; then
+    echo 2
+  else
+    echo 1
+  fi
+}
+
+# The functions of the failed statement a report's address leads to, innermost
+# first: resolve TOOL FILE ADDRESS [BASE]. The address is the point just after
+# the statement, which may lie in another inlined function on each machine,
+# so the statement itself is resolved. The names alone: MinGW's debug
+# information leaves out an anonymous namespace and the parameters.
 resolve() {
-  "$1" -f -i -C -e "$2" "$(printf '0x%x' $((0x$3 + 0x${4:-0})))" | sed -n '1~2p' |
+  local at=$((0x$3 + 0x${4:-0} - $(bytes_into_the_call "$2")))
+  "$1" -f -i -C -e "$2" "$(printf '0x%x' "$at")" | sed -n '1~2p' |
     sed -E 's/\(anonymous namespace\):://g; s/\(.*\)$//'
 }
 
