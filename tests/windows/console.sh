@@ -38,20 +38,46 @@ fail() {
 }
 
 # start DIR PROGRAM: runs the program in a fresh terminal, then says its status.
+# The server ends with its last session, and a session started meanwhile
+# finds it gone ("server exited unexpectedly"): that start is made again.
 start() {
+  local try
   tmux -L "$socket" kill-session -t check 2>/dev/null || true
-  tmux -L "$socket" new-session -d -s check -x 120 -y 20 \
-    "cd '$1' && env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
-     wine '$bin/$2.exe'; echo STATUS=\$?; sleep 600"
+  for ((try = 0; try < 20; ++try)); do
+    tmux -L "$socket" new-session -d -s check -x 120 -y 20 \
+      "cd '$1' && env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
+       wine '$bin/$2.exe'; echo STATUS=\$?; sleep 600" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "FAIL: tmux cannot start a session" >&2
+  exit 1
 }
 
-# still_waiting NAME: the program shows no status a while after its output.
+# console_up: until Wine's console has taken the terminal, 10 s at most. It
+# sets the terminal raw then; a key typed before that is echoed by the
+# terminal and lost, and a program that shows nothing gives no other sign.
+console_up() {
+  local i tty
+  tty=$(tmux -L "$socket" display -p -t check '#{pane_tty}')
+  for ((i = 0; i < 200; ++i)); do
+    stty -F "$tty" 2>/dev/null | grep -q -- '-icanon' && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# still_waiting NAME: the program shows no status a while after its output,
+# and its console is ready for keys.
 still_waiting() {
   sleep 0.3
   if screen | grep -q STATUS=; then
     fail "$1: ended without input"
     return 1
   fi
+  console_up || {
+    fail "$1: Wine's console never took the terminal"
+    return 1
+  }
 }
 
 twenty='^(-?[0-9]+ ){19}-?[0-9]+ ?$'
