@@ -470,7 +470,7 @@ bool HaveAddr2line() {
   char block[512];
   while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) lines.append(block, n);
   int status = pclose(pipe);
-  // A frame's line reads "/path/to/tree/list/random_list.cpp:30", perhaps
+  // A frame's line reads "/path/to/tree/list/list_core.cpp:30", perhaps
   // followed by " (discriminator 1)".
   bool at_line = source_line.empty() ||
                  std::regex_search(lines, std::regex("/" + std::string(source_line) + "( |\n)"));

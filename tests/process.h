@@ -210,7 +210,7 @@ bool HaveAddr2line();
 // The address of the report in `err` is the point just after the failing
 // statement; one byte before it (two in 32-bit Arm code), given to addr2line
 // for `program`, lies in the statement itself, whose frames name `function`
-// and, unless empty, `source_line` ("list/random_list.cpp:30": a path relative
+// and, unless empty, `source_line` ("list/list_core.cpp:30": a path relative
 // to the source tree).
 ::testing::AssertionResult ResolvesTo(const std::string& program, const std::string& err,
                                       std::string_view function, std::string_view source_line = {});

@@ -1,5 +1,5 @@
-// The random header-node list of the range and removal programs, and the
-// printer that writes such a list as one line.
+// The list core of the range and removal programs: the random header-node
+// list and the printer that writes such a list as one line.
 #pragma once
 
 #include "list/node.h"

@@ -1,4 +1,4 @@
-#include "list/random_list.h"
+#include "list/list_core.h"
 
 #include <random>
 

@@ -1,5 +1,5 @@
 // The random list and its printer.
-#include "list/random_list.h"
+#include "list/list_core.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
