@@ -473,6 +473,9 @@ TEST_P(Conventions, NonBlockingStandardInputStillWaits) {
 // When the terminal of the wait goes away (its window is closed), nobody is
 // left to press Enter: that is the end of the wait's input, and no failure.
 TEST_P(Conventions, TerminalThatHangsUpEndsTheWait) {
+  MORVU_NOT_FOR_WINDOWS(
+      "closing a console's window ends its programs on Windows; what Wine's console reads from a "
+      "terminal that hung up (end of input or error 21) has no Windows counterpart");
   Process run(Of(Stream::Terminal(), Stream::OutputFile()));
   if (P().waits) {
     EXPECT_TRUE(run.StillRunning()) << "ended without input";
