@@ -235,7 +235,7 @@ struct TLongName {
   const char* Name;
   std::string File;
 };
-const std::string kCjk = "\xe5\x90\x8d";      // U+540D, 3 bytes, one unit
+const std::string kCjk = "\xe5\x90\x8d";        // U+540D, 3 bytes, one unit
 const std::string kEmoji = "\xf0\x9f\x98\x80";  // U+1F600, 4 bytes, two units
 const TLongName kLongNames[] = {
     {"200 CJK characters", Repeated(kCjk, 200) + ".exe"},

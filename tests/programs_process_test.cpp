@@ -1026,8 +1026,12 @@ TEST(ModuleName, IsTheFilesOwnNameHoweverWindowsIsToldIt) {
     ASSERT_NE(c.started_as, "");
     // Every standard handle is given: the launcher of a missing one would start
     // the program by a name of its own making.
-    Outcome run = RunToEnd({dir.File(c.started_as), dir.Path(), Stream::FileWith(""),
-                            Stream::OutputFile(), Stream::OutputFile(), {}});
+    Outcome run = RunToEnd({dir.File(c.started_as),
+                            dir.Path(),
+                            Stream::FileWith(""),
+                            Stream::OutputFile(),
+                            Stream::OutputFile(),
+                            {}});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", c.file, "File not found."));
   }
@@ -1046,10 +1050,10 @@ TEST(ModuleName, IsTheFilesOwnNameInAFolderDeeperThan260Characters) {
   std::string copy = folder + "/deepname" + extension;
   std::filesystem::copy_file(ProgramPath("morvu_3"), copy);
   ASSERT_GT(copy.size(), 260U);
-  // No standard handle is left out: Windows would start the program by this
-  // path only for a program that can take a long path.
-  Outcome run = RunToEnd({copy, dir.Path(), Stream::FileWith(""), Stream::OutputFile(),
-                          Stream::OutputFile(), {}});
+  // Every standard handle is given: the launcher of a missing one cannot
+  // start a program by a path this long.
+  Outcome run = RunToEnd(
+      {copy, dir.Path(), Stream::FileWith(""), Stream::OutputFile(), Stream::OutputFile(), {}});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", "deepname" + extension, "File not found."));
 }

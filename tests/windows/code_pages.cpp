@@ -11,7 +11,9 @@
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) return 125;
-  auto page = [](const wchar_t* text) { return static_cast<UINT>(std::wcstoul(text, nullptr, 10)); };
+  auto page = [](const wchar_t* text) {
+    return static_cast<UINT>(std::wcstoul(text, nullptr, 10));
+  };
   // Fails without a console, which the check must then not pass for.
   if (!SetConsoleOutputCP(page(argv[1])) || !SetConsoleCP(page(argv[2]))) return 124;
   STARTUPINFOW start{};
