@@ -39,7 +39,9 @@ ctest --preset check-windows || passed=false
 
 echo "== windows: process tests against $target/bin under Wine"
 image_base=$(x86_64-w64-mingw32-objdump -p "$target/bin/morvu_9.exe" | awk '$1 == "ImageBase" { print $2 }')
-MORVU_TEST_TARGET=windows MORVU_TEST_BIN_DIR=$PWD/$target/bin MORVU_TEST_EMULATOR=wine \
+# Wine reads a command line in the locale's character set; the tests' file
+# names outside ASCII are UTF-8.
+LC_ALL=C.UTF-8 MORVU_TEST_TARGET=windows MORVU_TEST_BIN_DIR=$PWD/$target/bin MORVU_TEST_EMULATOR=wine \
   MORVU_TEST_ADDR2LINE=x86_64-w64-mingw32-addr2line MORVU_TEST_IMAGE_BASE=$image_base \
   ctest --test-dir "$native" -L '^process$' --output-on-failure -j 6 || passed=false
 
@@ -50,6 +52,7 @@ MORVU_COMPARE_TARGET=windows MORVU_COMPARE_ADDR2LINE=x86_64-w64-mingw32-addr2lin
 
 echo "== windows: the console"
 tests/windows/console.sh "$target/bin" examples || passed=false
+tests/windows/code_pages.sh "$target/bin" || passed=false
 
 echo "== windows: the ZIP and the installer"
 mapfile -t programs < <(awk '!/^#/ && NF { print $1 }' "$target/morvu_programs.txt")
