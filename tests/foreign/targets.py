@@ -1,18 +1,26 @@
 #!/usr/bin/env python3
-"""Writes cmake/presets/cross.json, the configure, build, test and workflow
-presets cross-NAME of every target of kind qemu in targets.txt, since a
-presets file cannot loop over a list. With --check, writes nothing and fails
-unless the file is what it would write (a test of the build runs that).
+"""What follows from targets.txt and cannot read it itself.
 
-usage: presets.py [--check]"""
+Writes cmake/presets/cross.json, the configure, build, test and workflow
+presets cross-NAME of every target of kind qemu, since a presets file cannot
+loop over a list. With --check, writes nothing and fails unless that file is
+what it would write and the documentation's table of the architectures (the
+one whose header begins "| architecture | compiler | emulator |", in the
+README or under docs/) names the same architectures, in the same order, with
+the same compiler and emulator (a test of the build runs that).
 
+usage: targets.py [--check]"""
+
+import itertools
 import json
 import pathlib
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 TARGETS = HERE / "targets.txt"
-PRESETS = HERE.parent.parent / "cmake" / "presets" / "cross.json"
+ROOT = HERE.parent.parent
+PRESETS = ROOT / "cmake" / "presets" / "cross.json"
+TABLE_HEADER = "| architecture | compiler | emulator |"
 # What every cross build's tests leave out: the checks of the build machine's
 # own packages and sources, and the fault injection, which runs under strace.
 LEAVES_OUT = "^(packaging[.]|format$)"
@@ -87,12 +95,34 @@ def text():
     return "\n".join(parts) + "\n"
 
 
+def check_documentation():
+    """The failures of the documentation's table of the architectures."""
+    documents = [path for path in [ROOT / "README.md", *sorted((ROOT / "docs").glob("*.md"))]
+                 if path.exists() and any(line.startswith(TABLE_HEADER)
+                                          for line in path.read_text().splitlines())]
+    if len(documents) != 1:
+        return [f"not one document holds the table of the architectures: {documents}"]
+    lines = documents[0].read_text().splitlines()
+    start = next(i for i, line in enumerate(lines) if line.startswith(TABLE_HEADER))
+    listed = []
+    for line in lines[start + 2:]:
+        if not line.startswith("|"):
+            break
+        cells = [cell.strip().strip("`") for cell in line.strip("|").split("|")]
+        listed.append(tuple(cells[:3]))
+    wanted = [(row["name"], "g++-" + row["triple"], row["emulator"])
+              for row in rows() if row["kind"] == "qemu"]
+    return [f"{documents[0]}: the table of the architectures has {have} where {TARGETS} has {want}"
+            for have, want in itertools.zip_longest(listed, wanted) if have != want]
+
+
 def main():
     wanted = text()
     if sys.argv[1:] == ["--check"]:
+        failures = check_documentation()
         if not PRESETS.exists() or PRESETS.read_text() != wanted:
-            sys.exit(f"{PRESETS} does not follow {TARGETS}: run {__file__}")
-        return
+            failures.append(f"{PRESETS} does not follow {TARGETS}: run {__file__}")
+        sys.exit("\n".join(failures) or None)
     if sys.argv[1:]:
         sys.exit(__doc__)
     PRESETS.write_text(wanted)
