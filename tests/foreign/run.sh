@@ -9,6 +9,7 @@
 # usage: tests/foreign/run.sh TARGET...|all
 #        tests/foreign/run.sh --packages TARGET...|all
 # --packages prints the Debian packages the targets need, one a line.
+# shellcheck source-path=SCRIPTDIR
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 here=tests/foreign
@@ -40,8 +41,9 @@ steps_qemu() {
   cmake --preset "cross-$name" && cmake --build --preset "cross-$name" || return 1
   echo "== $name: unit tests under $(field "$name" emulator)"
   ctest --preset "cross-$name" || passed=false
-  export MORVU_TEST_BIN_DIR=$PWD/$build/bin MORVU_TEST_EMULATOR=$(field "$name" emulator)
-  export MORVU_TEST_ADDR2LINE=$(field "$name" triple)-addr2line
+  MORVU_TEST_EMULATOR=$(field "$name" emulator)
+  MORVU_TEST_ADDR2LINE=$(field "$name" triple)-addr2line
+  export MORVU_TEST_BIN_DIR=$PWD/$build/bin MORVU_TEST_EMULATOR MORVU_TEST_ADDR2LINE
   shared_steps 8 || passed=false
   $passed
 }
@@ -69,6 +71,7 @@ steps_wine() {
   # The configure step makes the prefix, once.
   cmake --preset check-windows && cmake --build --preset check-windows || return 1
   export WINEPREFIX=$PWD/$build/wine
+  # shellcheck source=wine.sh
   source "$here/wine.sh"
   # A program then starts in tens of milliseconds instead of about a second.
   # A server left from an earlier check of this prefix goes first.
@@ -82,11 +85,13 @@ steps_wine() {
   echo "== $name: unit tests under Wine"
   ctest --preset check-windows || passed=false
 
-  export MORVU_TEST_TARGET=windows MORVU_TEST_BIN_DIR=$PWD/$build/bin MORVU_TEST_EMULATOR=wine
-  export MORVU_TEST_ADDR2LINE=$(field "$name" triple)-addr2line
-  MORVU_TEST_IMAGE_BASE=$("$(field "$name" triple)-objdump" -p "$build/bin/morvu_9.exe" |
+  local triple
+  triple=$(field "$name" triple)
+  MORVU_TEST_EMULATOR=$(field "$name" emulator)
+  MORVU_TEST_IMAGE_BASE=$("$triple-objdump" -p "$build/bin/morvu_9.exe" |
                           awk '$1 == "ImageBase" { print $2 }')
-  export MORVU_TEST_IMAGE_BASE
+  export MORVU_TEST_TARGET=windows MORVU_TEST_BIN_DIR=$PWD/$build/bin MORVU_TEST_EMULATOR
+  export MORVU_TEST_ADDR2LINE=$triple-addr2line MORVU_TEST_IMAGE_BASE
   shared_steps 6 || passed=false
 
   echo "== $name: the console"
@@ -104,7 +109,7 @@ steps_wine() {
   written=$(cd "$home" && find . -mindepth 1 | sort)
   if [[ -n $written ]]; then
     echo "FAIL: the check wrote into the home directory:" >&2
-    sed 's/^/  /' <<<"$written" >&2
+    printf '  %s\n' "${written//$'\n'/$'\n'  }" >&2
     passed=false
   fi
   $passed
