@@ -34,21 +34,6 @@ namespace {
 constexpr std::string_view kInputFile = "3 -1 0 -7";
 constexpr std::string_view kInputFileOutput = "3 -1 1 0 -7 7 ";
 
-// What the table of the programs does not hold: the function of the
-// statement that takes the list's nodes from the heap (null: the program has
-// none such). Where each kind of failure is reported is in kFailureSites.
-struct ReportFunctions {
-  std::string_view name;
-  const char* builds_list;
-};
-const ReportFunctions kReportFunctions[] = {
-    {"morvu_9", "morvu::i8::FillRandom"},
-    {"morvu_3", nullptr},
-    {"morvu_10", "morvu::i8::FillRandom"},
-    {"morvu_7", nullptr},
-    {"morvu_5", nullptr},
-};
-
 // A row of the build's table of the programs, and the functions of its reports.
 struct Program {
   std::string name;
@@ -56,8 +41,10 @@ struct Program {
   bool writes = false;      // writes to standard output
   bool random = false;      // draws a fresh list at every run
   bool reads_file = false;  // morvu_3_inp.txt in its working directory
-  const char* builds_list = nullptr;
-  bool described = false;  // kReportFunctions has its row
+  // The function of the statement that takes the nodes of the list it builds
+  // before any output (empty: it builds none such).
+  std::string builds_list;
+  bool described = false;  // its row has every column
 };
 
 void PrintTo(const Program* program, std::ostream* os) {
@@ -72,18 +59,15 @@ const std::vector<Program>& Programs() {
     for (std::string line; std::getline(table, line);) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream fields(line);
-      std::string waits, output, list, input;
+      std::string waits, output, list, input, builds_list;
       Program row;
-      fields >> row.name >> waits >> output >> list >> input;
+      fields >> row.name >> waits >> output >> list >> input >> builds_list;
       row.waits = waits == "waits";
       row.writes = output != "nothing";
       row.random = list == "random";
       row.reads_file = input == "reads-file";
-      for (const ReportFunctions& functions : kReportFunctions) {
-        if (functions.name != row.name) continue;
-        row.builds_list = functions.builds_list;
-        row.described = true;
-      }
+      row.described = !builds_list.empty();
+      if (builds_list != "-") row.builds_list = builds_list;
       rows.push_back(row);
     }
     return rows;
@@ -128,7 +112,7 @@ std::string ProgramName(const ::testing::TestParamInfo<const Program*>& info) {
 TEST(ProgramTable, DescribesEveryListedProgram) {
   ASSERT_FALSE(Programs().empty()) << MORVU_PROGRAM_TABLE;
   for (const Program& program : Programs()) {
-    EXPECT_TRUE(program.described) << "add " << program.name << " to kReportFunctions";
+    EXPECT_TRUE(program.described) << program.name << ": its row lacks a column";
   }
 }
 
@@ -571,7 +555,7 @@ class ListBuilders : public Conventions {
   }
 };
 INSTANTIATE_TEST_SUITE_P(Programs, ListBuilders, ::testing::ValuesIn(Listed([](const Program& p) {
-                           return p.builds_list != nullptr;
+                           return !p.builds_list.empty();
                          })),
                          ProgramName);
 

@@ -7,10 +7,11 @@
 #
 # usage: code_pages.sh WINDOWS_BIN_DIR (WINEPREFIX set, Wine's server running)
 set -euo pipefail
-# The report's bytes are matched as bytes; Wine reads its command line in
-# UTF-8, as the name is written.
+# The report's bytes are matched as bytes (Wine itself starts in wine.sh's
+# UTF-8 locale, in which the name is written).
 export LC_ALL=C
 bin=$(cd "$1" && pwd)
+wine_sh=$(cd "$(dirname "$0")/../foreign" && pwd)/wine.sh
 socket=morvu-code-pages-$$
 work=$(mktemp -d)
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -27,7 +28,7 @@ run() {
   # finds it gone: that start is made again.
   for ((try = 0; try < 20; ++try)); do
     tmux -L "$socket" new-session -d -s check -x 120 -y 20 \
-      "cd '$work' && env LC_ALL=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
+      "cd '$work' && env WINEPREFIX='$WINEPREFIX' '$wine_sh' \
        wine '$bin/code_pages.exe' $1 $2 '$name' 2> err; echo \$? > status.new && mv status.new status" \
       2>/dev/null && break
     sleep 0.1

@@ -7,6 +7,7 @@
 # usage: package.sh WINDOWS_BUILD_DIR PROGRAM... (WINEPREFIX set)
 set -euo pipefail
 build=$(cd "$1" && pwd)
+wine=("$(cd "$(dirname "$0")/../foreign" && pwd)/wine.sh" wine)
 shift
 fail() {
   echo "FAIL: $*" >&2
@@ -28,7 +29,6 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 [[ $listed == "$wanted" ]] ||
   fail "the ZIP holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$wanted"
 
-wine=(env WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
 target='C:\morvu-package-check'
 unix_target=$WINEPREFIX/drive_c/morvu-package-check
 rm -rf "$unix_target"
