@@ -62,7 +62,7 @@ for tree in "${trees[@]}"; do
 done
 packages=$(cd "${trees[0]}" && find pkg -maxdepth 2 -type f \
              \( -name '*.deb' -o -name '*.ddeb' -o -name '*.zip' -o -name '*.exe' \) | sort)
-[[ $(wc -l <<<"$packages") == 5 ]] ||
+[[ $(wc -l <<<"$packages") == 4 ]] ||
   fail "not a package, a debug package, a ZIP and an installer:"$'\n'"$packages"
 mapfile -t -O "${#made[@]}" made <<<"$packages"
 different=()

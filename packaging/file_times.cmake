@@ -1,6 +1,6 @@
 # CPack runs this after staging a package's files, before packing them, for
 # every package: the files' times, and every time a packer writes (dpkg-deb,
-# CPack's own archives), are the time of the last commit, so a commit's
+# CPack's own archives, makensis), are the time of the last commit, so a commit's
 # packages are the same bytes whenever and wherever they are made. A time
 # already given in SOURCE_DATE_EPOCH is kept.
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -14,6 +14,8 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
   set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
 endif()
+# A ZIP holds local times: the packers run in one time zone.
+set(ENV{TZ} UTC0)
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
 execute_process(COMMAND touch --no-dereference -d "@$ENV{SOURCE_DATE_EPOCH}" --
                         "${CPACK_TEMPORARY_DIRECTORY}" ${staged}
