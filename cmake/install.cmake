@@ -3,7 +3,7 @@
 # Windows has a layout and packages of its own.
 set(CPACK_MORVU_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_MORVU_CMAKE ${CMAKE_COMMAND})
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/file_times.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/staged_files.cmake)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/install_windows.cmake)
   return()

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The commit checked out in SOURCE_DIR, cloned into two directories whose paths
 # differ in length and built there one after the other, at other times, in
-# other time zones and locales: the release programs, the Debian package and
-# its debug package, and the Windows programs, ZIP and installer are the same
-# bytes, and no program holds the path of its tree. What is not committed is
-# not built.
+# other time zones, locales and umasks: the release programs, the Debian
+# package and its debug package, and the Windows programs, ZIP and installer
+# are the same bytes, and no program holds the path of its tree. What is not
+# committed is not built.
 # Usage: check_reproducible.sh SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -23,10 +23,11 @@ work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 trees=("$work/a" "$work/a-tree-with-a-much-longer-name/b")
 
-# build TREE TZ LOCALE: the release and Windows builds of TREE and their
-# packages, under TREE/pkg.
+# build TREE TZ LOCALE UMASK: the release and Windows builds of TREE and
+# their packages, under TREE/pkg.
 build() {
   local tree=$1
+  umask "$4"
   mkdir -p "$(dirname "$tree")"
   git clone -q --no-checkout "$source_dir" "$tree"
   git -C "$tree" checkout -q --detach "$commit"
@@ -43,11 +44,11 @@ build() {
   )
 }
 
-build "${trees[0]}" UTC C.UTF-8
+build "${trees[0]}" UTC C.UTF-8 022
 # Every time a packer could write moves on by at least one tick of the ZIP's
 # two-second clock.
 sleep 2
-build "${trees[1]}" Pacific/Kiritimati C
+build "${trees[1]}" Pacific/Kiritimati C 002
 
 mapfile -t programs < <(table_programs "${trees[0]}/build/release/morvu_programs.txt")
 ((${#programs[@]} > 0)) || fail "no programs in the table"
