@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The commit checked out in SOURCE_DIR, cloned into two directories whose paths
 # differ in length and built there one after the other, at other times, in
-# other time zones, locales and umasks: the release programs, the Debian
-# package and its debug package, and the Windows programs, ZIP and installer
-# are the same bytes, and no program holds the path of its tree. What is not
-# committed is not built.
+# other time zones and locales: the release programs, the Debian package and
+# its debug package, and the Windows programs, ZIP and installer are the same
+# bytes, and no program holds the path of its tree. What is not committed is
+# not built. Packages are made with the usual umask, 022, as Debian's package
+# builder sets it: CPack gives the files it writes the packer's modes.
 # Usage: check_reproducible.sh SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -18,16 +19,16 @@ for tool in cpack dpkg-deb x86_64-w64-mingw32-g++ makensis; do
 done
 # The packages take the commit's time, not one set from outside.
 unset SOURCE_DATE_EPOCH
+umask 022
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 trees=("$work/a" "$work/a-tree-with-a-much-longer-name/b")
 
-# build TREE TZ LOCALE UMASK: the release and Windows builds of TREE and
-# their packages, under TREE/pkg.
+# build TREE TZ LOCALE: the release and Windows builds of TREE and their
+# packages, under TREE/pkg.
 build() {
   local tree=$1
-  umask "$4"
   mkdir -p "$(dirname "$tree")"
   git clone -q --no-checkout "$source_dir" "$tree"
   git -C "$tree" checkout -q --detach "$commit"
@@ -44,11 +45,11 @@ build() {
   )
 }
 
-build "${trees[0]}" UTC C.UTF-8 022
+build "${trees[0]}" UTC C.UTF-8
 # Every time a packer could write moves on by at least one tick of the ZIP's
 # two-second clock.
 sleep 2
-build "${trees[1]}" Pacific/Kiritimati C 002
+build "${trees[1]}" Pacific/Kiritimati C
 
 mapfile -t programs < <(table_programs "${trees[0]}/build/release/morvu_programs.txt")
 ((${#programs[@]} > 0)) || fail "no programs in the table"

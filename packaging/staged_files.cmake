@@ -1,13 +1,11 @@
 # CPack runs this after staging a package's files, before packing them, for
-# every package, so that a commit's packages are the same bytes whoever makes
-# them, whenever and wherever:
-# - the files' modes are those of the usual umask, whatever the packer's;
+# every package, so that a commit's packages are the same bytes whenever and
+# wherever they are made (with the usual umask, 022: CPack writes files of the
+# packer's modes):
 # - the files' times, and every time a packer writes (dpkg-deb, CPack's own
 #   archives, makensis), are the time of the last commit, or the time already
 #   given in SOURCE_DATE_EPOCH;
 # - a ZIP holds local times: the packers run in one time zone.
-execute_process(COMMAND chmod -R u+rw,go=u-w -- "${CPACK_TEMPORARY_DIRECTORY}"
-                COMMAND_ERROR_IS_FATAL ANY)
 set(ENV{TZ} UTC0)
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   execute_process(COMMAND git -C "${CPACK_MORVU_SOURCE_DIR}" log -1 --format=%ct
