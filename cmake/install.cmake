@@ -1,6 +1,9 @@
 # Installing the programs with their manual pages and documents, and the
 # Debian package. Included at the end of the top-level CMakeLists.txt.
 # Windows has a layout and packages of its own.
+set(CPACK_MORVU_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_MORVU_CMAKE ${CMAKE_COMMAND})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/staged_files.cmake)
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/install_windows.cmake)
   return()
@@ -77,7 +80,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_MORVU_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(CPACK_MORVU_STATIC ${MORVU_STATIC})
-set(CPACK_PRE_BUILD_SCRIPTS ${CPACK_MORVU_DEBIAN_DIR}/stage.cmake)
+# Before the times of every staged file are set.
+list(PREPEND CPACK_PRE_BUILD_SCRIPTS ${CPACK_MORVU_DEBIAN_DIR}/stage.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CPACK_MORVU_DEBIAN_DIR}/dbgsym.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

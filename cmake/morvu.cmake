@@ -47,6 +47,7 @@ elseif(MORVU_STATIC)
   endif()
 else()
   set(MORVU_PROGRAM_LINK_OPTIONS -pie)
+  include(${CMAKE_CURRENT_LIST_DIR}/code_address.cmake)
 endif()
 
 # morvu_add_program(NAME OPERATIONS sources... TESTS sources... POSIX_TESTS sources...)

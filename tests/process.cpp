@@ -470,8 +470,8 @@ bool HaveAddr2line() {
   char block[512];
   while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) lines.append(block, n);
   int status = pclose(pipe);
-  // A frame's line reads "/path/to/tree/list/list_core.cpp:30", perhaps
-  // followed by " (discriminator 1)".
+  // A frame's line reads "./list/list_core.cpp:30" (the build names sources from
+  // the top of the tree), perhaps followed by " (discriminator 1)".
   bool at_line = source_line.empty() ||
                  std::regex_search(lines, std::regex("/" + std::string(source_line) + "( |\n)"));
   if (status != 0 || lines.find(function) == std::string::npos ||

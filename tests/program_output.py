@@ -84,7 +84,8 @@ def _could_begin_random_line(text):
         return False
     if len(done) == RANDOM_COUNT:
         return partial in (b"", b"\r")
-    return re.fullmatch(rb"-?([1-9][0-9]?)?|0", partial) is not None
+    return any((b"%d" % v).startswith(partial)
+               for v in range(RANDOM_LOWEST, RANDOM_HIGHEST + 1))
 
 
 def _random_lines(keep):
@@ -118,7 +119,10 @@ def _abs_after_negatives(out, complete):
     value (-2147483648 by itself: the negation wraps)."""
     if not complete:
         # A prefix ends in a value under way, or in one whose partner is to come.
-        out = out[:out.rfind(b" ") + 1]
+        cut = out.rfind(b" ") + 1
+        if not re.fullmatch(rb"-?([1-9][0-9]*)?|0", out[cut:]):
+            return "not the beginning of a value after the last blank"
+        out = out[:cut]
     values = _values(out)
     if values is None:
         return "not one open line of values, each followed by a blank"
