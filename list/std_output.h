@@ -61,8 +61,9 @@ extern THeldRoom HeldRoom;
 // straight into it with its end in a register: a store of a digit could be a
 // store to HeldRoom as far as the compiler knows, so WriteElement reloads it
 // each time. The element that would fill the room goes through WriteElement.
+// Always inlined, so a failed write is reported in the caller's statement.
 template <class TNode>
-void WriteElements(const TNode* node) {
+[[gnu::always_inline]] inline void WriteElements(const TNode* node) {
   while (node != nullptr) {
     char* next = HeldRoom.Next;
     if (HeldRoom.Limit - next > static_cast<std::ptrdiff_t>(kMaxElementChars)) {

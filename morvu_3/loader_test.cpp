@@ -16,6 +16,7 @@
 #include "morvu_3/loader_chunks.h"
 #include "morvu_3/loader_words.h"
 #include "morvu_3/plain_reading.h"
+#include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/test_names.h"
 
@@ -29,12 +30,7 @@ namespace {
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-// Every node of a test comes from a heap that goes with the fixture.
-class LoadTest : public testing::Test {
- protected:
-  test::TTestHeap Heap;
-  test::TNodeHeapScope Scope{&Heap};
-};
+using LoadTest = test::THeapTest;
 
 // The loader reads with the ways up to `path` while it lives.
 class TLoadPathScope {
@@ -329,7 +325,10 @@ const TContentCase kContents[] = {
      Values({})},
     {"EndMarkHidesMalformed", "1 2\x1a 12abc $", Values({1, 2})},
     {"EndMarkBetweenNumbers", "1 2\x1a 3 4", Values({1, 2})},
-    {"EndMarkRightAfterNumber", "1 -2\x1a" "3", Values({1, -2})},
+    {"EndMarkRightAfterNumber",
+     "1 -2\x1a"
+     "3",
+     Values({1, -2})},
     {"ThirtyThreeZerosThenFive", std::string(33, '0') + "5", Values({5})},
     {"Limits", "2147483647 -2147483648 $FFFFFFFF -$80000000", Values({kMax, kMin, -1, kMin})},
     {"NulSeparates",

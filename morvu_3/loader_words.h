@@ -22,8 +22,8 @@ inline constexpr std::ptrdiff_t kWordsReach = 16;
 // the separator and returns true; anything else (a prefix, a letter, a long
 // run of zeros, the end mark, the block's end) returns false with `p`
 // unmoved, for the reference to take.
-[[gnu::always_inline]] inline bool DecimalInWords(const unsigned char*& p,
-                                                  const unsigned char* end, PNode& tail) {
+[[gnu::always_inline]] inline bool DecimalInWords(const unsigned char*& p, const unsigned char* end,
+                                                  PNode& tail) {
   const unsigned char* q = p;
   const bool negative = *q == '-';
   q += static_cast<int>(negative) | static_cast<int>(*q == '+');
