@@ -33,8 +33,9 @@ void DeliverHeldOutputQuietly() noexcept;
 inline constexpr std::size_t kHeldBufferSize = std::size_t{64} * 1024;
 
 // The free part of the held buffer. A statement that fits in it is complete
-// once its bytes are there, so a caller may format straight into it and move
-// Next on. Empty unless output is held: on a device, before the first
+// once its bytes are there, so the writers below format straight into it and
+// move Next on; they are inline, and the only code outside std_output.cpp
+// that touches it. Empty unless output is held: on a device, before the first
 // statement, after a failed open and after the close, every statement goes
 // through WriteOut. A failed write of the full buffer leaves the room open
 // and empty, so the statements after it are held again.
