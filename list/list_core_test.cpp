@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/support/descriptors.h"
+#include "tests/support/held_output.h"
+#include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/standard_streams.h"
 #include "tests/support/test_names.h"
@@ -20,11 +22,7 @@ namespace {
 
 using test::TValues;
 
-class FillRandomTest : public testing::Test {
- protected:
-  test::TTestHeap Heap;
-  test::TNodeHeapScope Scope{&Heap};
-};
+using FillRandomTest = test::THeapTest;
 
 TEST_F(FillRandomTest, BuildsTwentyElementsInRange) {
   PNode Head = nullptr;
@@ -101,40 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Allocations, FillRandomOutOfMemory, testing::Values(1, 
                            return "Allocation" + std::to_string(case_info.param);
                          });
 
-// Runs `print` with standard output on a fresh file and returns what the file holds.
-template <class TPrint>
-std::string CaptureOutput(TPrint print) {
-  test::TTempDir dir;
-  test::TUniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  {
-    test::TStandardOutputTo redirect(file.Get());
-    print();
-    CloseStandardOutput();
-  }
-  file.Release();  // closed with standard output
-  return test::ReadFile(dir.File("out"));
-}
-
-struct TPrintCase {
-  TValues Values;
-  std::string Text;
-};
-void PrintTo(const TPrintCase& c, std::ostream* os) {
-  *os << testing::PrintToString(c.Values);
-}
-
-class PrintListTable : public testing::TestWithParam<TPrintCase> {
- protected:
-  test::TTestHeap Heap;
-  test::TNodeHeapScope Scope{&Heap};
-};
+using TPrintCase = test::TListCase<std::string>;
+using PrintListTable = test::TListTable<std::string>;
 
 TEST_P(PrintListTable, WritesExactBytesAndLeavesTheList) {
   const TPrintCase& c = GetParam();
   // The header is never data.
-  PNode Head = test::MakeHeaderList<TNode>(c.Values, 99);
-  EXPECT_EQ(CaptureOutput([&] { PrintList(Head); }), c.Text);
-  EXPECT_EQ(test::ListValues(Head->Next), c.Values);
+  PNode Head = test::MakeHeaderList<TNode>(c.List, 99);
+  EXPECT_EQ(test::CaptureOutput([&] { PrintList(Head); }), c.Expected);
+  EXPECT_EQ(test::ListValues(Head->Next), c.List);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PrintListTable,
@@ -142,15 +115,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, PrintListTable,
                                          TPrintCase{{}, "\r\n"},
                                          TPrintCase{{-50, -5, 0, 7, 50}, "-50 -5 0 7 50 \r\n"},
                                          TPrintCase{{127, -128}, "127 -128 \r\n"}),
-                         [](const testing::TestParamInfo<TPrintCase>& case_info) {
-                           return test::ValuesName(case_info.param.Values);
-                         });
+                         test::ListCaseName<std::string>);
 
 TEST(PrintList, TwiceGivesTwoLines) {
   test::TTestHeap heap;
   test::TNodeHeapScope scope(&heap);
   PNode Head = test::MakeHeaderList<TNode>({1, -2});
-  EXPECT_EQ(CaptureOutput([&] {
+  EXPECT_EQ(test::CaptureOutput([&] {
               PrintList(Head);
               PrintList(Head);
             }),

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "list/node.h"
+#include "list/node_heap.h"
 #include "tests/support/node_heap_fixture.h"
 
 namespace morvu {
@@ -51,6 +53,49 @@ TEST(TNodeArena, ExhaustedUpstreamThrowsAndLeavesTheArenaUsable) {
   EXPECT_THROW(static_cast<void>(arena.allocate(kBlock, kAlign)), std::bad_alloc);
   arena.deallocate(blocks.back(), kBlock, kAlign);
   EXPECT_EQ(arena.allocate(kBlock, kAlign), blocks.back());
+}
+
+// A run is the slab's fresh blocks in order. The blocks before the cursor
+// stay taken when it is returned, and the next node the heap hands out is the
+// one at the cursor, then the one after it: none is skipped, none given twice.
+TEST(TNodeRun, ReturnedAtItsCursorTheNextNodeIsTheBlockThere) {
+  using TNode = TNodeOf<std::int32_t>;
+  TTestHeap upstream;
+  TNodeArena arena(&upstream);
+  test::TNodeHeapScope scope(&arena);
+  auto* const first = NewNode<TNode>();
+  TNodeRun run = TNodeRun::Take();
+  ASSERT_TRUE(run.Holds(3));
+  auto* const at = run.AtCursor<TNode>();
+  EXPECT_EQ(reinterpret_cast<char*>(at), reinterpret_cast<char*>(first) + kBlock);
+  run.TakeOne();
+  run.TakeWhere(0);  // none
+  EXPECT_EQ(run.AtCursor<TNode>(), at + 1);
+  run.TakeWhere(~std::size_t{0});  // one
+  auto* const next = run.AtCursor<TNode>();
+  EXPECT_EQ(next, at + 2);
+  run.Return();
+  EXPECT_EQ(NewNode<TNode>(), next);
+  EXPECT_EQ(NewNode<TNode>(), next + 1);
+  EXPECT_EQ(upstream.Attempts(), 1);
+}
+
+TEST(TNodeRun, NoneWhileReleasedBlocksWaitNorFromAnotherResource) {
+  using TNode = TNodeOf<std::int32_t>;
+  TTestHeap upstream;
+  {
+    TNodeArena arena(&upstream);
+    test::TNodeHeapScope scope(&arena);
+    auto* const released = NewNode<TNode>();
+    DisposeNode(released);
+    ASSERT_TRUE(TNodeRun::Available());
+    TNodeRun run = TNodeRun::Take();
+    EXPECT_TRUE(run.Empty());
+    run.Return();
+    EXPECT_EQ(NewNode<TNode>(), released);
+  }
+  test::TNodeHeapScope scope(&upstream);
+  EXPECT_FALSE(TNodeRun::Available());
 }
 
 TEST(TNodeArena, PassesOtherSizesToTheUpstream) {

@@ -34,6 +34,47 @@ template <class TNode>
   return static_cast<TNode*>(AllocateNodeBlock(sizeof(TNode), alignof(TNode)));
 }
 
+// A run of consecutive fresh blocks, for a loop that carves nodes itself with
+// its cursor in a register instead of asking NewNode for each. Only the node
+// arena gives runs, and only while no released block waits (those go first),
+// so a run may be empty; from any other resource there is none at all
+// (Available). The loop may write the block at the cursor before it knows
+// whether it takes it; Return gives the blocks from the cursor on back.
+class TNodeRun {
+ public:
+  static constexpr std::size_t kBlockSize = TNodeArena::kBlockSize;
+
+  [[nodiscard]] static bool Available() noexcept { return ActiveArena != nullptr; }
+  // The rest of the arena's slab; call only while Available.
+  [[nodiscard]] static TNodeRun Take() noexcept {
+    const TNodeArena::TRun run = ActiveArena->TakeRun();
+    return {run.Next, run.End};
+  }
+
+  [[nodiscard]] bool Empty() const noexcept { return Next == End; }
+  [[nodiscard]] bool Holds(std::size_t blocks) const noexcept {
+    return static_cast<std::size_t>(End - Next) >= blocks * kBlockSize;
+  }
+  // The block at the cursor, open for writing; the cursor stays.
+  template <class TNode>
+  [[nodiscard]] TNode* AtCursor() const noexcept {
+    static_assert(sizeof(TNode) <= kBlockSize && alignof(TNode) <= kBlockSize);
+    MORVU_UNPOISON(Next, kBlockSize);
+    return static_cast<TNode*>(static_cast<void*>(Next));
+  }
+  // Takes the block at the cursor when `mask` is all ones and none when it is
+  // 0: a step with no branch, for a choice that is as good as random.
+  void TakeWhere(std::size_t mask) noexcept { Next += mask & kBlockSize; }
+  void TakeOne() noexcept { Next += kBlockSize; }
+  // The blocks before the cursor stay taken, the rest go back to the arena.
+  void Return() const noexcept { ActiveArena->ReturnRun(Next); }
+
+ private:
+  TNodeRun(char* next, char* end) noexcept : Next(next), End(end) {}
+  char* Next;
+  char* End;
+};
+
 template <class TNode>
 inline void DisposeNode(TNode* node) noexcept {
   if (ActiveArena != nullptr) return ActiveArena->Give(node);

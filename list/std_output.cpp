@@ -14,11 +14,9 @@ namespace {
 
 enum class TOutputState : std::uint8_t { Unopened, Immediate, Held, Failed };
 
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
-
 struct TOutput {
   TOutputState State = TOutputState::Unopened;
-  char Buffer[kBufferSize];
+  char Buffer[kHeldBufferSize];
 };
 
 TOutput out;
@@ -35,7 +33,7 @@ int Open() noexcept {
     case TStreamKind::File:
     case TStreamKind::Pipe:
       out.State = TOutputState::Held;
-      HeldRoom = {out.Buffer, out.Buffer + kBufferSize};
+      HeldRoom = {out.Buffer, out.Buffer + kHeldBufferSize};
       return 0;
     case TStreamKind::Closed:
     case TStreamKind::Unknown:

@@ -29,9 +29,13 @@ int DeliverHeldOutput() noexcept;
 // The same before a failure report, where a second failure has nowhere to go.
 void DeliverHeldOutputQuietly() noexcept;
 
+// The size of the buffer output is held in: a write per this many bytes.
+inline constexpr std::size_t kHeldBufferSize = std::size_t{64} * 1024;
+
 // The free part of the held buffer. A statement that fits in it is complete
-// once its bytes are there, so a caller may format straight into it and move
-// Next on. Empty unless output is held: on a device, before the first
+// once its bytes are there, so the writers below format straight into it and
+// move Next on; they are inline, and the only code outside std_output.cpp
+// that touches it. Empty unless output is held: on a device, before the first
 // statement, after a failed open and after the close, every statement goes
 // through WriteOut. A failed write of the full buffer leaves the room open
 // and empty, so the statements after it are held again.
@@ -51,6 +55,30 @@ extern THeldRoom HeldRoom;
   }
   char text[kMaxElementChars];
   WriteOut({text, static_cast<std::size_t>(FormatElement(text, value) - text)});
+}
+
+// The elements of the nodes from `node` on, in list order, each with its
+// blank as one output statement. While the room holds another element they go
+// straight into it with its end in a register: a store of a digit could be a
+// store to HeldRoom as far as the compiler knows, so WriteElement reloads it
+// each time. The element that would fill the room goes through WriteElement.
+// Always inlined, so a failed write is reported in the caller's statement.
+template <class TNode>
+[[gnu::always_inline]] inline void WriteElements(const TNode* node) {
+  while (node != nullptr) {
+    char* next = HeldRoom.Next;
+    if (HeldRoom.Limit - next > static_cast<std::ptrdiff_t>(kMaxElementChars)) {
+      char* const stop = HeldRoom.Limit - kMaxElementChars;
+      do {
+        next = FormatElement(next, node->Value);
+        node = node->Next;
+      } while (node != nullptr && next < stop);
+      HeldRoom.Next = next;
+      continue;
+    }
+    WriteElement(node->Value);
+    node = node->Next;
+  }
 }
 
 // Test seam: forget all state, so the next statement opens standard output

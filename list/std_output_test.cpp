@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,6 +60,37 @@ TEST(StandardOutput, FailedDeliveryAtCloseRaises) {
     EXPECT_EQ(failure.Code(), 1000 + EPIPE);
   }
   std::signal(SIGPIPE, previous);
+}
+
+// A write of the full buffer that stops short and then fails leaves in the
+// file exactly what the system took: the delivery of held output before the
+// failure report, with the file's limit lifted again, writes none of it a
+// second time, neither the part already written nor the rest.
+TEST(StandardOutput, AFailedWriteOfTheHeldBufferIsNeverDeliveredAgain) {
+  constexpr rlim_t kLimit = 1000;
+  test::TTempDir dir;
+  test::TUniqueFd file = test::OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
+  const std::string text(kHeldBufferSize, 'x');
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  rlimit lowered = limit;
+  lowered.rlim_cur = kLimit;
+  int code = 0;
+  {
+    test::TStandardOutputTo redirect(file.Get());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    try {
+      WriteOut(text);
+    } catch (const EInOutError& failure) {
+      code = failure.Code();
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(DeliverHeldOutput(), 0);
+  }
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(code, 1000 + EFBIG);
+  EXPECT_EQ(test::ReadFile(dir.File("out")), text.substr(0, kLimit));
 }
 
 // The discarding device is held like a file; every other character device

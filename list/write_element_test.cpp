@@ -1,75 +1,42 @@
-// Elements written into the held buffer: formatted in place while there is
-// room, through the checked statement when the buffer is about to fill.
-#include <fcntl.h>
+// Elements written into the held buffer, one at a time or a run of a list's
+// nodes: formatted in place while there is room, through the checked
+// statement when the buffer is about to fill.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <charconv>
-#include <climits>
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <ostream>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "list/failure.h"
+#include "list/node.h"
 #include "list/std_output.h"
 #include "tests/support/descriptors.h"
+#include "tests/support/held_output.h"
+#include "tests/support/list_table.h"
+#include "tests/support/node_heap_fixture.h"
 #include "tests/support/standard_streams.h"
 
 namespace morvu {
 namespace {
 
 using test::MakePipe;
-using test::OpenFile;
-using test::ReadFile;
 using test::TPipeEnds;
-using test::TTempDir;
-using test::TUniqueFd;
-
-std::vector<std::int32_t> RandomValues(std::size_t count) {
-  std::mt19937 random(99);
-  std::vector<std::int32_t> values(count);
-  for (auto& v : values) v = static_cast<std::int32_t>(random() >> (random() % 32));
-  return values;
-}
-
-std::string Text(std::int32_t value) {
-  char text[16];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr) + " ";
-}
+using test::TValues;
+using TNode = TNodeOf<std::int32_t>;
 
 TEST(WriteElement, ManyElementsThroughAFileAreExactlyTheirText) {
-  TTempDir dir;
-  TUniqueFd file = OpenFile(dir.File("out"), O_WRONLY | O_CREAT | O_TRUNC);
-  std::string expected;
-  {
-    test::TStandardOutputTo redirect(file.Get());
-    for (std::int32_t v : RandomValues(300000)) {
-      WriteElement(v);
-      expected += Text(v);
-    }
-    CloseStandardOutput();
-  }
-  file.Release();  // closed by CloseStandardOutput
-  EXPECT_EQ(ReadFile(dir.File("out")), expected);
-}
-
-constexpr std::size_t kBuffer = std::size_t{64} * 1024;
-
-// Eight "1 " and then "-2147483648 " until the last of them ends exactly at
-// the end of the buffer, where a room check off by one lets it pass unwritten.
-std::vector<std::int32_t> ExactFill() {
-  std::vector<std::int32_t> values(8, 1);
-  values.resize(8 + (kBuffer - 16) / 12, INT32_MIN);
-  values.push_back(1);
-  return values;
+  const TValues values = test::RandomValues(300000);
+  EXPECT_EQ(test::CaptureOutput([&] {
+              for (std::int64_t v : values) WriteElement(static_cast<std::int32_t>(v));
+            }),
+            test::ElementsText(values));
 }
 
 struct TFillCase {
   const char* Name;
-  std::vector<std::int32_t> Values;
+  TValues Values;
 };
 void PrintTo(const TFillCase& c, std::ostream* os) {
   *os << c.Name;
@@ -87,28 +54,62 @@ TEST_P(TheElementThatFillsTheBuffer, Raises) {
   std::size_t raised_at = 0;
   {
     test::TStandardOutputTo redirect(pipe.Write.Get());
-    for (std::int32_t v : GetParam().Values) {
+    for (std::int64_t v : GetParam().Values) {
       try {
-        WriteElement(v);
+        WriteElement(static_cast<std::int32_t>(v));
       } catch (const EInOutError& failure) {
         EXPECT_EQ(failure.Code(), 1000 + EPIPE);
-        raised_at = before + Text(v).size();
+        raised_at = before + test::ElementText(v).size();
         break;
       }
-      before += Text(v).size();
+      before += test::ElementText(v).size();
     }
   }
   std::signal(SIGPIPE, previous);
-  EXPECT_LT(before, kBuffer);
-  EXPECT_GE(raised_at, kBuffer);
+  EXPECT_LT(before, kHeldBufferSize);
+  EXPECT_GE(raised_at, kHeldBufferSize);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, TheElementThatFillsTheBuffer,
-                         testing::Values(TFillCase{"Random", RandomValues(100000)},
-                                         TFillCase{"ExactFill", ExactFill()}),
+                         testing::Values(TFillCase{"Random", test::RandomValues(100000)},
+                                         TFillCase{"ExactFill", test::ExactFill()}),
                          [](const testing::TestParamInfo<TFillCase>& case_info) {
                            return std::string(case_info.param.Name);
                          });
+
+// A run of elements goes straight into the held room while another element
+// fits, and through the checked statement at the room's end.
+using WriteElements = test::THeapTest;
+
+TEST_F(WriteElements, ARunThroughAFileIsExactlyItsText) {
+  for (const TValues& values : {test::RandomValues(100000), test::ExactFill()}) {
+    auto* const first = test::MakeFirstElementList<TNode>(values);
+    EXPECT_EQ(test::CaptureOutput([&] { morvu::WriteElements(first); }),
+              test::ElementsText(values));
+  }
+}
+
+// The run ends with the element that fills the buffer: that statement writes
+// it out, so the failure shows in the run and not later at the close.
+TEST_F(WriteElements, ARunEndingWithTheElementThatFillsTheBufferRaises) {
+  TPipeEnds pipe = MakePipe();
+  pipe.Read.Reset();
+  auto* previous = std::signal(SIGPIPE, SIG_IGN);
+  TValues values = test::ExactFill();
+  values.pop_back();
+  auto* const first = test::MakeFirstElementList<TNode>(values);
+  int code = 0;
+  {
+    test::TStandardOutputTo redirect(pipe.Write.Get());
+    try {
+      morvu::WriteElements(first);
+    } catch (const EInOutError& failure) {
+      code = failure.Code();
+    }
+  }
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(code, 1000 + EPIPE);
+}
 
 }  // namespace
 }  // namespace morvu

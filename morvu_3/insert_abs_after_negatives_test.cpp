@@ -10,8 +10,8 @@
 
 #include "list/node_arena.h"
 #include "list/node_heap.h"
+#include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
-#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
@@ -20,28 +20,14 @@ using test::TValues;
 
 constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
 
-struct TInsertCase {
-  TValues Before;
-  TValues After;
-};
-void PrintTo(const TInsertCase& c, std::ostream* os) {
-  *os << testing::PrintToString(c.Before);
-}
-std::string CaseName(const testing::TestParamInfo<TInsertCase>& info) {
-  return test::ValuesName(info.param.Before);
-}
-
-class InsertTable : public testing::TestWithParam<TInsertCase> {
- protected:
-  test::TTestHeap Heap;
-  test::TNodeHeapScope Scope{&Heap};
-};
+using TInsertCase = test::TListCase<TValues>;
+using InsertTable = test::TListTable<TValues>;
 
 void ExpectInserted(const TInsertCase& c) {
-  PNode Head = test::MakeHeaderList<TNode>(c.Before);
+  PNode Head = test::MakeHeaderList<TNode>(c.List);
   std::vector<PNode> former = test::ListNodes(Head->Next);
   InsertAbsAfterNegatives(Head);
-  EXPECT_EQ(test::ListValues(Head->Next), c.After);
+  EXPECT_EQ(test::ListValues(Head->Next), c.Expected);
   EXPECT_TRUE(test::EndsInNull(Head->Next));
   // The former nodes stay, in order, each negative one followed by a new node.
   std::vector<PNode> nodes = test::ListNodes(Head->Next);
@@ -54,13 +40,14 @@ void ExpectInserted(const TInsertCase& c) {
   EXPECT_EQ(at, nodes.size());
 }
 
-TEST_P(InsertTable, PutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
+// From a heap other than the node arena every element goes the plain walk.
+TEST_P(InsertTable, PlainWalkPutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
   ExpectInserted(GetParam());
 }
 
-// From the node arena the insertion carves its nodes with the cursor in a
-// register and no branch on the sign: the same lists.
-TEST_P(InsertTable, TheSameFromTheNodeArena) {
+// From the node arena the insertion carves its nodes from a run, with the
+// cursor in a register and no branch on the sign: the same lists.
+TEST_P(InsertTable, RunWalkFromTheNodeArenaDoesTheSame) {
   TNodeArena arena;
   test::TNodeHeapScope scope(&arena);
   ExpectInserted(GetParam());
@@ -76,7 +63,8 @@ const TInsertCase kInserts[] = {
     {{-2147483647}, {-2147483647, 2147483647}},
     {{5, -5}, {5, -5, 5}},
 };
-INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts), CaseName);
+INSTANTIATE_TEST_SUITE_P(Lists, InsertTable, testing::ValuesIn(kInserts),
+                         test::ListCaseName<TValues>);
 
 TEST(InsertAbsAfterNegatives, LeavesANullHeadAlone) {
   PNode Head = nullptr;

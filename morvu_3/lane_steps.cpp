@@ -1,3 +1,7 @@
+// A file of its own only to keep these values out of the optimiser's sight in
+// loader_chunks_sse2.cpp: there each is read as an operand from memory, where
+// a constant would cost a 64-bit immediate load or shifts and adds on every
+// number (lane_steps.h).
 #include "morvu_3/lane_steps.h"
 
 namespace morvu::i32 {

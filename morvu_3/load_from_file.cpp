@@ -15,7 +15,10 @@ namespace {
 alignas(64) char block[256 * 1024];
 
 // Each of these is one checked statement on the file (the checked-statement
-// rule in list/failure.h).
+// rule in list/failure.h). morvu_3 is the only program that reads a file of
+// its own, so it makes these three statements itself from the platform
+// layer's file calls (list/platform.h) rather than the runtime holding a file
+// service that one program uses; the failure report names them here.
 
 [[gnu::noinline]] TFile OpenInput() {
   TFile file;

@@ -7,24 +7,78 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "list/error_table.h"
+#include "list/node_arena.h"
+#include "morvu_3/loader_chunks.h"
+#include "morvu_3/loader_words.h"
+#include "morvu_3/plain_reading.h"
+#include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/test_names.h"
 
 namespace morvu::i32 {
+
+// The way's name in a failure line, not its byte.
+void PrintTo(TLoadPath path, std::ostream* os);
+
 namespace {
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-// Every node of a test comes from a heap that goes with the fixture.
-class LoadTest : public testing::Test {
- protected:
-  test::TTestHeap Heap;
-  test::TNodeHeapScope Scope{&Heap};
+using LoadTest = test::THeapTest;
+
+// The loader reads with the ways up to `path` while it lives.
+class TLoadPathScope {
+ public:
+  explicit TLoadPathScope(TLoadPath path) : Previous(SetLoadPath(path)) {}
+  ~TLoadPathScope() { SetLoadPath(Previous); }
+  TLoadPathScope(const TLoadPathScope&) = delete;
+  TLoadPathScope& operator=(const TLoadPathScope&) = delete;
+
+ private:
+  TLoadPath Previous;
 };
+
+// Every way this machine has, the reference first.
+std::vector<TLoadPath> Paths() {
+  std::vector<TLoadPath> paths = {TLoadPath::Reference, TLoadPath::Words};
+  if (loader::kHasChunks) paths.push_back(TLoadPath::Chunks);
+  return paths;
+}
+
+std::string PathName(TLoadPath path) {
+  switch (path) {
+    case TLoadPath::Reference:
+      return "Reference";
+    case TLoadPath::Words:
+      return "Words";
+    case TLoadPath::Chunks:
+      return "Chunks";
+  }
+  return "Unknown";
+}
+
+// The bytes around a token or a content that let the way take it: the word
+// way needs its reach behind a token's start, the chunk way a lead from the
+// block's start and a chunk from the token on. Taken from the loader's own
+// constants, so a change of a threshold moves the input with it.
+std::string Room(TLoadPath path, std::string_view middle) {
+  switch (path) {
+    case TLoadPath::Reference:
+      break;
+    case TLoadPath::Words:
+      return std::string(middle) + std::string(loader::kWordsReach, ' ');
+    case TLoadPath::Chunks:
+      return std::string(loader::kChunkLead, ' ') + std::string(middle) +
+             std::string(loader::kChunkBytes, '\n');
+  }
+  return std::string(middle);
+}
 
 struct TLoaded {
   std::vector<std::int32_t> Values;
@@ -85,22 +139,68 @@ struct TTokenCase {
   }
 };
 
-class TokenTable : public LoadTest, public testing::WithParamInterface<TTokenCase> {};
+// Whether a fast way is meant to take `token` whole: an optional sign ("-"
+// only, for the chunks) and one to ten decimal digits, of a value in range.
+bool MeantFor(TLoadPath path, const TTokenCase& c) {
+  std::string_view digits = c.Token;
+  if (!digits.empty() && (digits[0] == '-' || (digits[0] == '+' && path == TLoadPath::Words)))
+    digits.remove_prefix(1);
+  const bool decimal = !digits.empty() && digits.size() <= 10 &&
+                       digits.find_first_not_of("0123456789") == std::string_view::npos;
+  return path != TLoadPath::Reference && decimal && c.Value.has_value();
+}
+
+// The way alone, on the token laid out as it needs: whether it took the token,
+// and the value it appended then.
+std::optional<std::int32_t> TakenBy(TLoadPath path, const std::string& token) {
+  const std::string bytes = Room(path, token);
+  const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* const end = begin + bytes.size();
+  const auto* const start = path == TLoadPath::Chunks ? begin + loader::kChunkLead : begin;
+  TNode header{0, nullptr};
+  PNode tail = &header;
+  bool took = false;
+  if (path == TLoadPath::Words) {
+    const unsigned char* p = start;
+    took = loader::DecimalInWords(p, end, tail);
+  }
+#ifdef MORVU_LOADER_CHUNKS
+  if (path == TLoadPath::Chunks) took = loader::TakeChunks(start, end, tail) != start;
+#endif
+  if (!took || header.Next == nullptr) return std::nullopt;
+  return header.Next->Value;
+}
+
+class TokenTable : public LoadTest,
+                   public testing::WithParamInterface<std::tuple<TLoadPath, TTokenCase>> {};
 
 // Each token alone, between separators, and split into two blocks at every
-// point, so no state is lost across a block boundary.
+// point, so no state is lost across a block boundary; read with the ways up to
+// the one the case names, and laid out so that way can take it.
 TEST_P(TokenTable, ReadsTheValueOrFails106) {
-  const TTokenCase& c = GetParam();
+  const auto& [path, c] = GetParam();
+  TLoadPathScope reading(path);
   TLoaded expected = c.Value ? Values({*c.Value}) : Invalid();
   EXPECT_EQ(Load(c.Token), expected);
   EXPECT_EQ(Load(" \r\n" + c.Token + "\r\n"), expected);
   EXPECT_EQ(Load(c.Token + "\x1a"), expected);
-  // With sixteen bytes behind it, a decimal token goes the word-at-a-time way;
-  // with sixteen before it and 64 from it on, the chunk way.
-  EXPECT_EQ(Load(c.Token + std::string(16, ' ')), expected);
-  EXPECT_EQ(Load(std::string(16, ' ') + c.Token + std::string(64, '\n')), expected);
+  EXPECT_EQ(Load(Room(path, c.Token)), expected);
+  {
+    // From the node arena the fast ways carve nodes from a run of its blocks.
+    TNodeArena arena;
+    test::TNodeHeapScope from_runs(&arena);
+    EXPECT_EQ(Load(Room(path, c.Token)), expected) << "from the node arena";
+  }
   for (std::size_t split = 1; split < c.Token.size(); ++split) {
     EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}), expected) << "split " << split;
+  }
+  // The way itself takes what it is meant for, with the right value, and
+  // nothing else: a way that passed every token on would pass the rest.
+  const std::optional<std::int32_t> taken = TakenBy(path, c.Token);
+  if (MeantFor(path, c)) {
+    EXPECT_EQ(taken, c.Value) << "not taken by the " << PathName(path) << " way";
+  } else {
+    EXPECT_EQ(taken, std::nullopt) << "taken by the " << PathName(path) << " way";
   }
 }
 
@@ -145,6 +245,11 @@ const TTokenCase kTokens[] = {
     {"12abc", std::nullopt},
     {"1.5", std::nullopt},
     {"1,5", std::nullopt},
+    // The bytes just beyond the digits either way: no digit to any way.
+    {"12:3", std::nullopt},
+    {"12/3", std::nullopt},
+    {"/1", std::nullopt},
+    {"9:", std::nullopt},
     {"1e5", std::nullopt},
     {"5-", std::nullopt},
     {"--3", std::nullopt},
@@ -173,8 +278,12 @@ const TTokenCase kTokens[] = {
      "1",
      std::nullopt},
 };
-INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable, testing::ValuesIn(kTokens),
-                         [](const auto& test) { return test::BytesName(test.param.Token); });
+INSTANTIATE_TEST_SUITE_P(Tokens, TokenTable,
+                         testing::Combine(testing::ValuesIn(Paths()), testing::ValuesIn(kTokens)),
+                         [](const auto& test) {
+                           return PathName(std::get<0>(test.param)) + "_" +
+                                  test::BytesName(std::get<1>(test.param).Token);
+                         });
 
 struct TContentCase {
   const char* Name;
@@ -183,11 +292,14 @@ struct TContentCase {
   friend void PrintTo(const TContentCase& c, std::ostream* os) { *os << c.Name; }
 };
 
-class ContentTable : public LoadTest, public testing::WithParamInterface<TContentCase> {};
+class ContentTable : public LoadTest,
+                     public testing::WithParamInterface<std::tuple<TLoadPath, TContentCase>> {};
 
 TEST_P(ContentTable, GivesOneElementPerNumber) {
-  const TContentCase& c = GetParam();
+  const auto& [path, c] = GetParam();
+  TLoadPathScope reading(path);
   EXPECT_EQ(Load(c.Content), c.Expected);
+  EXPECT_EQ(Load(Room(path, c.Content)), c.Expected) << "laid out for the way";
   EXPECT_EQ(LoadInPieces(c.Content, {1}), c.Expected) << "one byte at a time";
   EXPECT_EQ(LoadInPieces(c.Content, {3, 1, 7}), c.Expected) << "uneven pieces";
 }
@@ -212,6 +324,11 @@ const TContentCase kContents[] = {
      "9",
      Values({})},
     {"EndMarkHidesMalformed", "1 2\x1a 12abc $", Values({1, 2})},
+    {"EndMarkBetweenNumbers", "1 2\x1a 3 4", Values({1, 2})},
+    {"EndMarkRightAfterNumber",
+     "1 -2\x1a"
+     "3",
+     Values({1, -2})},
     {"ThirtyThreeZerosThenFive", std::string(33, '0') + "5", Values({5})},
     {"Limits", "2147483647 -2147483648 $FFFFFFFF -$80000000", Values({kMax, kMin, -1, kMin})},
     {"NulSeparates",
@@ -228,8 +345,12 @@ const TContentCase kContents[] = {
      "1 2\r\n",
      Invalid()},
 };
-INSTANTIATE_TEST_SUITE_P(Contents, ContentTable, testing::ValuesIn(kContents),
-                         [](const auto& test) { return std::string(test.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Contents, ContentTable,
+                         testing::Combine(testing::ValuesIn(Paths()), testing::ValuesIn(kContents)),
+                         [](const auto& test) {
+                           return PathName(std::get<0>(test.param)) + "_" +
+                                  std::get<1>(test.param).Name;
+                         });
 
 TEST_F(LoadTest, EveryControlCharacterButTheEndMarkSeparates) {
   for (int c = 0; c <= 32; ++c) {
@@ -269,9 +390,41 @@ TEST_F(LoadTest, ExhaustedHeapAtEveryAllocation) {
   EXPECT_EQ(allocations, 5);  // the header and one node per number
 }
 
+class LoadPath : public LoadTest, public testing::WithParamInterface<TLoadPath> {
+ protected:
+  TLoadPathScope Reading{GetParam()};
+};
+
+// Plain decimal numbers with gaps of more than one byte, as in a text file
+// with CR LF line ends, starting at every offset of a chunk: where a chunk
+// ends inside a gap or a number, the next one must begin exactly where the
+// last number taken left off. Also from the node arena, and against the plain
+// reading.
+TEST_P(LoadPath, PlainDecimalsWithWideGapsAtEveryOffset) {
+  std::mt19937 rng(7);
+  const char* const gaps[] = {"\r\n", "\r\n", " \t", "\r\n\r\n", "   "};
+  std::string numbers;
+  std::vector<std::int32_t> values(3000);
+  for (std::int32_t& value : values) {
+    value = static_cast<std::int32_t>(rng() >> (rng() % 32));
+    numbers += std::to_string(value) + gaps[rng() % 5];
+  }
+  for (std::size_t offset = 0; offset < 2 * static_cast<std::size_t>(loader::kChunkBytes);
+       ++offset) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    const std::string text = std::string(offset, ' ') + numbers;
+    EXPECT_EQ(Load(text), Values(values));
+    const TPlainReading plain = ReadPlainly(text);
+    EXPECT_EQ(Load(text), (TLoaded{plain.Values, plain.Code}));
+    TNodeArena arena;
+    test::TNodeHeapScope from_runs(&arena);
+    EXPECT_EQ(Load(text), Values(values)) << "from the node arena";
+  }
+}
+
 // Any list of values, written as random valid tokens with random separators,
 // loads back as the same list, however the bytes are cut into blocks.
-TEST_F(LoadTest, RoundTripOfRandomTokens) {
+TEST_P(LoadPath, RoundTripOfRandomTokens) {
   const std::string separators = [] {
     std::string s;
     for (int c = 0; c <= 32; ++c) {
@@ -332,5 +485,13 @@ TEST_F(LoadTest, RoundTripOfRandomTokens) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Paths, LoadPath, testing::ValuesIn(Paths()),
+                         [](const auto& test) { return PathName(test.param); });
+
 }  // namespace
+
+void PrintTo(TLoadPath path, std::ostream* os) {
+  *os << PathName(path);
+}
+
 }  // namespace morvu::i32

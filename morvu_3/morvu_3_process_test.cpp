@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "list/std_output.h"
 #include "tests/process.h"
 
 namespace morvu::test {
@@ -108,8 +109,6 @@ TEST(Morvu3, LoadsAReadOnlyFileAsAnotherUser) {
 
 // --- Output across the held buffer ---
 
-constexpr std::size_t kHeldBuffer = std::size_t{64} * 1024;
-
 // Eight "1 " and 2,730 times "-2147483648 -2147483648 ": exactly one held
 // buffer, whose last element lands on exactly its own size of room.
 struct FilledBuffer {
@@ -130,15 +129,15 @@ struct FilledBuffer {
 // before the wait, and a reader that has gone is reported then.
 TEST(Morvu3, TheElementThatFillsTheHeldBufferDeliversIt) {
   FilledBuffer filled;
-  ASSERT_EQ(filled.out.size(), kHeldBuffer);
+  ASSERT_EQ(filled.out.size(), kHeldBufferSize);
   {
     SCOPED_TRACE("reader there");
     WorkDir work;
     WriteFile(work.Input(), filled.input);
     Process run(work.Of(Stream::InputPipe(), Stream::OutputPipe()));
     std::string arrived =
-        run.Out().ReadUntil([](const std::string& text) { return text.size() >= kHeldBuffer; });
-    EXPECT_EQ(arrived.size(), kHeldBuffer) << "before the wait";
+        run.Out().ReadUntil([](const std::string& text) { return text.size() >= kHeldBufferSize; });
+    EXPECT_EQ(arrived.size(), kHeldBufferSize) << "before the wait";
     EXPECT_TRUE(run.StillRunning()) << "ended without input";
     run.In().Write("\n");
     Outcome outcome = run.Finish();
@@ -168,7 +167,7 @@ TEST(Morvu3, DevNullIsWrittenAsAFileIs) {
   Outcome file = RunToEnd(work.Of(Stream::FileWith(""), Stream::OutputFile()));
   Outcome null = RunToEnd(work.Of(Stream::FileWith(""), Stream::Device("/dev/null")));
   ASSERT_EQ(file.status, 0);
-  ASSERT_GT(file.out.size(), 4 * kHeldBuffer);
+  ASSERT_GT(file.out.size(), 4 * kHeldBufferSize);
   EXPECT_EQ(null.status, 0);
   EXPECT_EQ(null.err, "");
   EXPECT_EQ(null.writes, file.writes);

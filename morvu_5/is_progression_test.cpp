@@ -13,40 +13,26 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
-#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
 
 using test::TValues;
 
-struct TProgressionCase {
-  TValues Values;
-  bool Expected;
-};
-void PrintTo(const TProgressionCase& c, std::ostream* os) {
-  *os << testing::PrintToString(c.Values);
-}
-std::string CaseName(const testing::TestParamInfo<TProgressionCase>& info) {
-  return test::ValuesName(info.param.Values);
-}
-
-class IsProgressionTable : public testing::TestWithParam<TProgressionCase> {
- protected:
-  test::TTestHeap Heap;
-  test::TNodeHeapScope Scope{&Heap};
-};
+using TProgressionCase = test::TListCase<bool>;
+using IsProgressionTable = test::TListTable<bool>;
 
 TEST_P(IsProgressionTable, AnswersAndLeavesTheListAlone) {
   const TProgressionCase& c = GetParam();
-  PNode Head = test::MakeFirstElementList<TNode>(c.Values);
+  PNode Head = test::MakeFirstElementList<TNode>(c.List);
   PNode first = Head;
   std::vector<PNode> nodes = test::ListNodes(Head);
   EXPECT_EQ(IsProgression(Head), c.Expected);
   EXPECT_EQ(Head, first);
   EXPECT_EQ(test::ListNodes(Head), nodes);
-  EXPECT_EQ(test::ListValues(Head), c.Values);
+  EXPECT_EQ(test::ListValues(Head), c.List);
   EXPECT_TRUE(test::EndsInNull(Head));
 }
 
@@ -67,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Wide exact steps that agree.
         TProgressionCase{{kMin, kMax}, true}, TProgressionCase{{kMin, -1, kMax - 1}, true},
         TProgressionCase{{kMax, 0, -kMax}, true}),
-    CaseName);
+    test::ListCaseName<bool>);
 
 // A node on a page that cannot be read: touching it ends the test with a crash.
 class TUnreadableNode {

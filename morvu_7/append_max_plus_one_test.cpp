@@ -8,38 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
-#include "tests/support/test_names.h"
 
 namespace morvu::i32 {
 namespace {
 
 using test::TValues;
 
-struct TAppendCase {
-  TValues Before;
-  TValues After;
-};
-void PrintTo(const TAppendCase& c, std::ostream* os) {
-  *os << testing::PrintToString(c.Before);
-}
-std::string CaseName(const testing::TestParamInfo<TAppendCase>& info) {
-  return test::ValuesName(info.param.Before);
-}
-
-class AppendMaxPlusOneTable : public testing::TestWithParam<TAppendCase> {
- protected:
-  test::TTestHeap Heap;
-  test::TNodeHeapScope Scope{&Heap};
-};
+using TAppendCase = test::TListCase<TValues>;
+using AppendMaxPlusOneTable = test::TListTable<TValues>;
 
 TEST_P(AppendMaxPlusOneTable, AppendsAtTheTailAndKeepsEveryNode) {
   const TAppendCase& c = GetParam();
-  PNode Head = test::MakeFirstElementList<TNode>(c.Before);
+  PNode Head = test::MakeFirstElementList<TNode>(c.List);
   std::vector<PNode> nodes = test::ListNodes(Head);
   PNode first = Head;
   AppendMaxPlusOne(Head);
-  EXPECT_EQ(test::ListValues(Head), c.After);
+  EXPECT_EQ(test::ListValues(Head), c.Expected);
   EXPECT_TRUE(test::EndsInNull(Head));
   EXPECT_EQ(Head, first);
   // The earlier elements are the same nodes, not copies.
@@ -60,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, AppendMaxPlusOneTable,
                                          TAppendCase{{-1}, {-1, 0}},
                                          TAppendCase{{kMin, kMin}, {kMin, kMin, kMin + 1}},
                                          TAppendCase{{5, kMax, 0}, {5, kMax, 0, kMin}}),
-                         CaseName);
+                         test::ListCaseName<TValues>);
 
 TEST(AppendMaxPlusOne, AppliedToItsOwnResultAppendsOneGreaterAgain) {
   test::TTestHeap heap;

@@ -1,28 +1,24 @@
 // Any bytes either load as a list or fail with exactly one EInOutError 106,
-// the same whole or cut into blocks, and the same as a plain reading of the
-// format that keeps every token whole.
+// the same whole or cut into blocks, by every way the loader reads, and the
+// same as the plain reading of the format (morvu_3/plain_reading.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory_resource>
 #include <string_view>
-#include <vector>
 
 #include "list/error_table.h"
 #include "list/failure.h"
 #include "list/node_arena.h"
 #include "list/node_heap.h"
 #include "morvu_3/loader.h"
+#include "morvu_3/plain_reading.h"
 
 namespace {
 
 using morvu::i32::PNode;
 
-struct TResult {
-  std::vector<std::int32_t> Values;
-  int Code = 0;
-  bool operator==(const TResult&) const = default;
-};
+using TResult = morvu::i32::TPlainReading;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "%s\n", what);
@@ -61,63 +57,6 @@ TResult LoadInPieces(std::string_view bytes) {
   return Collect(head, code);
 }
 
-// Reads one whole token; false when it is no number.
-bool ParseToken(std::string_view token, std::int32_t& value) {
-  bool negative = false;
-  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-    negative = token[0] == '-';
-    token.remove_prefix(1);
-  }
-  unsigned base = 10;
-  for (std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
-    if (token.starts_with(prefix)) {
-      base = 16;
-      token.remove_prefix(prefix.size());
-      break;
-    }
-  }
-  if (token.empty()) return false;
-  std::vector<unsigned> digits;
-  for (char c : token) {
-    unsigned d = 99;
-    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-    if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-    if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
-    if (d >= base) return false;
-    if (!digits.empty() || d != 0) digits.push_back(d);
-  }
-  if (digits.size() > (base == 16 ? 8u : 10u)) return false;
-  std::uint64_t magnitude = 0;
-  for (unsigned d : digits) magnitude = magnitude * base + d;
-  if (base == 10 && magnitude > (negative ? 2147483648u : 2147483647u)) return false;
-  std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
-  value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
-  return true;
-}
-
-TResult Reference(std::string_view bytes) {
-  TResult result;
-  std::size_t end = bytes.find('\x1a');
-  if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    if (static_cast<unsigned char>(bytes[at]) <= 32) {
-      ++at;
-      continue;
-    }
-    std::size_t stop = at;
-    while (stop < bytes.size() && static_cast<unsigned char>(bytes[stop]) > 32) ++stop;
-    std::int32_t value;
-    if (!ParseToken(bytes.substr(at, stop - at), value)) {
-      result.Code = morvu::kCodeInvalidNumber;
-      return result;
-    }
-    result.Values.push_back(value);
-    at = stop;
-  }
-  return result;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -139,6 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (whole.Code != 0 && whole.Code != morvu::kCodeInvalidNumber) Fail("a code other than 106");
   if (!(whole == from_heap)) Fail("the result depends on where the nodes come from");
   if (!(whole == pieces)) Fail("the result depends on how the bytes are cut into blocks");
-  if (!(whole == Reference(bytes))) Fail("the result differs from the plain reading");
+  if (!(whole == morvu::i32::ReadPlainly(bytes))) Fail("the result differs from the plain reading");
+  // Each slower way alone in front of the reference gives the same list.
+  using morvu::i32::TLoadPath;
+  for (TLoadPath path : {TLoadPath::Reference, TLoadPath::Words}) {
+    morvu::TNodeArena arena;
+    previous = morvu::SetNodeResource(&arena);
+    const TLoadPath fastest = morvu::i32::SetLoadPath(path);
+    const TResult by_path = LoadWhole(bytes);
+    morvu::i32::SetLoadPath(fastest);
+    morvu::SetNodeResource(previous);
+    if (!(whole == by_path)) Fail("the result depends on the way the loader reads");
+  }
   return 0;
 }

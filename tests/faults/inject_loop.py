@@ -26,6 +26,7 @@ import concurrent.futures
 import dataclasses
 import os
 import random
+import re
 import sys
 import tempfile
 import time
@@ -275,7 +276,27 @@ def judge(table, program, normal, calls, injection, outcome, injected):
         problems.append(f"class {report.class_name} for {report.message!r}")
     if not runs.output_ok(program, normal.out, outcome.out, complete=False):
         problems.append(f"output {outcome.out!r} is no prefix of the normal output")
+    # A failed write of standard output is never made again, not even by the
+    # delivery of held output before the report: standard output holds exactly
+    # what the writes before it took (for a random list, when there were none).
+    call = injection.call
+    if call.name == "write" and call.fd == 1 and not injection.onwards and outcome.out is not None:
+        taken = written_before(calls, call)
+        if (taken == 0 or not runs.PROGRAMS[program].random) and len(outcome.out) != taken:
+            problems.append(f"output of {len(outcome.out)} bytes after a failed write, where the "
+                            f"writes before it took {taken}")
     return "; ".join(problems) or None
+
+
+def written_before(calls, call):
+    """The bytes the normal run's writes to the descriptor of `call` took before it."""
+    total = 0
+    for earlier in calls:
+        if earlier.name == call.name and earlier.fd == call.fd and \
+                earlier.occurrence < call.occurrence:
+            taken = re.search(r"= (\d+)$", earlier.text)
+            total += int(taken.group(1)) if taken else 0
+    return total
 
 
 def main():

@@ -1,0 +1,42 @@
+// The insertion's fast walk, for the elements whose new nodes fit the node
+// arena's current run. In a list of mixed values the sign is as good as
+// random, and a branch on it goes the wrong way about half the time, so this
+// walk branches on nothing but the list's end and the run's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "list/node.h"
+#include "list/node_heap.h"
+
+namespace morvu::i32 {
+
+inline std::int32_t AbsoluteValue(std::int32_t value) {
+  // Wraps for -2147483648, which stays itself.
+  return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(value));
+}
+
+// Every element fills the block at the run's cursor with its absolute value
+// and its link, is linked to it only when negative, and takes the block (moves
+// the cursor on) only then. Returns the first element not done: null at the
+// list's end, else the one the run had no block left for.
+inline PNode InsertFromRun(PNode current) {
+  TNodeRun run = TNodeRun::Take();
+  while (current != nullptr && !run.Empty()) {
+    const PNode following = current->Next;
+    const std::int32_t value = current->Value;
+    const auto block = run.AtCursor<TNode>();
+    block->Value = AbsoluteValue(value);
+    block->Next = following;
+    // One select, which the compiler makes no branch of.
+    current->Next = value < 0 ? block : following;
+    // All ones for a negative value: its sign bit, spread.
+    run.TakeWhere(static_cast<std::size_t>(value >> 31));
+    current = following;
+  }
+  run.Return();
+  return current;
+}
+
+}  // namespace morvu::i32
