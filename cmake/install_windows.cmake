@@ -4,8 +4,9 @@
 # 64-bit NSIS installer. Included by cmake/install.cmake.
 find_program(MORVU_GROFF groff REQUIRED)
 
-# Each page is made for the folder it lies in, then set as plain ASCII text
-# with CR LF line ends, which every Windows viewer shows.
+# Each page is made for Windows and the folder it lies in, then set as plain
+# ASCII text with CR LF line ends, which every Windows viewer shows.
+file(GLOB page_sections CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.man)
 set(text_pages)
 foreach(program IN LISTS MORVU_PROGRAMS)
   set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
@@ -14,9 +15,10 @@ foreach(program IN LISTS MORVU_PROGRAMS)
     OUTPUT ${text}
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/man
             -DOUTPUT=${page} -DVERSION=${PROJECT_VERSION} -DPREFIX=. -DBINDIR=. -DDOCDIR=.
-            -P ${PROJECT_SOURCE_DIR}/man/configure_page.cmake
+            -DSYSTEM=windows -P ${PROJECT_SOURCE_DIR}/man/configure_page.cmake
     COMMAND sh -c "'${MORVU_GROFF}' -man -Tascii -P-cbou '${page}' | sed 's/$/\\r/' > '${text}'"
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/${program}.1.in ${PROJECT_SOURCE_DIR}/man/configure_page.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/man/${program}.1.in ${page_sections}
+            ${PROJECT_SOURCE_DIR}/man/configure_page.cmake
     COMMENT "Manual page ${program} as text" VERBATIM)
   list(APPEND text_pages ${text})
 endforeach()
