@@ -47,6 +47,15 @@ for text in "${expected[@]}"; do
     fail "the ZIP's $text has line ends other than CR LF"
   fi
 done
+# The pages are made for Windows: the program's own name, and none of the
+# Linux devices or keys.
+for program in "$@"; do
+  page=$(tr -d '\r' <"$unpacked/$program.txt")
+  [[ $page == *"$program.exe"* ]] || fail "$program.txt does not name $program.exe"
+  for linux_only in /dev/full /dev/null /usr/ Ctrl-V suspends README.md; do
+    [[ $page != *"$linux_only"* ]] || fail "$program.txt names $linux_only, which Windows has not"
+  done
+done
 rm -rf "$unpacked"
 
 wine=(env WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
