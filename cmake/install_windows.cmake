@@ -4,21 +4,19 @@
 # 64-bit NSIS installer. Included by cmake/install.cmake.
 find_program(MORVU_GROFF groff REQUIRED)
 
-# Each page is made for Windows and the folder it lies in, then set as plain
+set(MORVU_PAGE_SCRIPT ${PROJECT_SOURCE_DIR}/man/configure_page.cmake)
+add_subdirectory(man)
+
+# Each page made for Windows (man/windows/ of the build tree) is set as plain
 # ASCII text with CR LF line ends, which every Windows viewer shows.
-file(GLOB page_sections CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.man)
 set(text_pages)
 foreach(program IN LISTS MORVU_PROGRAMS)
-  set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
+  set(page ${PROJECT_BINARY_DIR}/man/windows/${program}.1)
   set(text ${PROJECT_BINARY_DIR}/man/${program}.txt)
   add_custom_command(
     OUTPUT ${text}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/man
-            -DOUTPUT=${page} -DVERSION=${PROJECT_VERSION} -DPREFIX=. -DBINDIR=. -DDOCDIR=.
-            -DSYSTEM=windows -P ${PROJECT_SOURCE_DIR}/man/configure_page.cmake
     COMMAND sh -c "'${MORVU_GROFF}' -man -Tascii -P-cbou '${page}' | sed 's/$/\\r/' > '${text}'"
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/${program}.1.in ${page_sections}
-            ${PROJECT_SOURCE_DIR}/man/configure_page.cmake
+    DEPENDS ${page}
     COMMENT "Manual page ${program} as text" VERBATIM)
   list(APPEND text_pages ${text})
 endforeach()
@@ -35,7 +33,8 @@ foreach(source IN ITEMS packaging/windows/README.txt LICENSE)
     COMMENT "${name} with CR LF" VERBATIM)
   list(APPEND windows_texts ${text})
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${text_pages} ${windows_texts})
+add_custom_target(windows_texts ALL DEPENDS ${text_pages} ${windows_texts})
+add_dependencies(windows_texts man_pages)
 
 foreach(program IN LISTS MORVU_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION .)
