@@ -4,8 +4,7 @@
 if(NOT EXISTS ${MORVU_WINEPREFIX}/system.reg)
   message(STATUS "Making the Wine prefix ${MORVU_WINEPREFIX}")
   execute_process(
-    COMMAND env WINEPREFIX=${MORVU_WINEPREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-            wine wineboot --init
+    COMMAND env WINEPREFIX=${MORVU_WINEPREFIX} ${MORVU_WINE} wineboot --init
     INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT EXISTS ${MORVU_WINEPREFIX}/system.reg)
     message(FATAL_ERROR "wine wineboot --init failed (${status}) for ${MORVU_WINEPREFIX}")

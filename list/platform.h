@@ -67,10 +67,36 @@ int CloseFile(TFile file) noexcept;
 // GetLastError on Windows).
 int CodeFromErrno(int err) noexcept;
 
-// The executable's file name without its directory, also once the file has
-// been removed. Writes at most `size` bytes including the terminator; never
-// allocates and takes little stack.
+// The longest file name, without its directory, in UTF-8: Linux counts 255
+// bytes, Windows 255 UTF-16 units, each of them at most 3 bytes in UTF-8 (a
+// character of two units takes 4).
+#ifdef _WIN32
+inline constexpr std::size_t kLongestFileName = 255 * 3;
+#else
+inline constexpr std::size_t kLongestFileName = 255;
+#endif
+
+// Room for the failure report in UTF-8 with the longest module name: the
+// rest, its fixed words, class name, address and message, is far shorter.
+inline constexpr std::size_t kLongestReport = kLongestFileName + 256;
+
+// Where `text` may be cut to at most `size` bytes without splitting a UTF-8
+// character: before any continuation bytes at the cut.
+constexpr std::size_t CharacterBoundary(const char* text, std::size_t size) noexcept {
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  return size;
+}
+
+// The executable's file name without its directory, spelled as the file
+// system keeps it (not as the program was started by), also once the file
+// has been removed. Writes at most `size` bytes including the terminator, cut
+// only at a character's boundary; never allocates and takes little stack.
 void ExecutableName(char* out, std::size_t size) noexcept;
+
+// Test hook: the system gives `path` (UTF-8) as the executable's path from
+// now on, a name longer than a test can make, say; nullptr gives back the
+// system's own.
+void SetExecutablePathForTest(const char* path) noexcept;
 
 // The file name, without its directory, that `path` leads to once every
 // symbolic link is followed; when it cannot be followed, its own last part if

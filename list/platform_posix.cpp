@@ -93,14 +93,17 @@ int Close(int handle) noexcept {
   return CodeFromErrno(errno);
 }
 
-void CopyBaseName(const char* path, char* out, std::size_t size) noexcept {
+void CopyNarrow(const char* text, char* out, std::size_t size) noexcept {
   if (size == 0) return;
-  const char* slash = std::strrchr(path, '/');
-  const char* base = slash != nullptr ? slash + 1 : path;
-  std::size_t len = std::strlen(base);
-  if (len >= size) len = size - 1;
-  std::memcpy(out, base, len);
+  std::size_t len = std::strlen(text);
+  if (len >= size) len = CharacterBoundary(text, size - 1);
+  std::memcpy(out, text, len);
   out[len] = '\0';
+}
+
+void CopyBaseName(const char* path, char* out, std::size_t size) noexcept {
+  const char* slash = std::strrchr(path, '/');
+  CopyNarrow(slash != nullptr ? slash + 1 : path, out, size);
 }
 
 }  // namespace
@@ -242,8 +245,23 @@ void StripDeletedSuffix(char* path, std::size_t& length) noexcept {
 }
 }  // namespace
 
+namespace {
+char test_path[PATH_MAX];
+}  // namespace
+
+void SetExecutablePathForTest(const char* path) noexcept {
+  test_path[0] = '\0';
+  if (path != nullptr) CopyNarrow(path, test_path, sizeof test_path);
+}
+
 void ExecutableName(char* out, std::size_t size) noexcept {
-  ssize_t n = readlink("/proc/self/exe", path_buffer, sizeof path_buffer - 1);
+  ssize_t n = 0;
+  if (test_path[0] != '\0') {
+    std::memcpy(path_buffer, test_path, sizeof test_path);
+    n = static_cast<ssize_t>(std::strlen(path_buffer));
+  } else {
+    n = readlink("/proc/self/exe", path_buffer, sizeof path_buffer - 1);
+  }
   if (n > 0) {
     auto length = static_cast<std::size_t>(n);
     path_buffer[length] = '\0';

@@ -109,7 +109,7 @@ const wchar_t* BaseName(const wchar_t* path) noexcept {
 void CopyNarrow(const char* name, char* out, std::size_t size) noexcept {
   if (size == 0) return;
   std::size_t len = std::strlen(name);
-  if (len >= size) len = size - 1;
+  if (len >= size) len = CharacterBoundary(name, size - 1);
   std::memcpy(out, name, len);
   out[len] = '\0';
 }
@@ -117,9 +117,11 @@ void CopyNarrow(const char* name, char* out, std::size_t size) noexcept {
 // Static, like every buffer of the report, so that a failure can be reported
 // on the smallest stack. A path may be as long as Windows' long paths are.
 constexpr DWORD kLongestPath = 32768;
-wchar_t path_buffer[kLongestPath];
-char utf8[MAX_PATH * 8];
-wchar_t wide_text[1024];
+wchar_t path_buffer[kLongestPath];  // as the system gives it
+wchar_t final_path[kLongestPath];   // the file's own, every link followed
+wchar_t test_path[kLongestPath];
+char utf8[kLongestFileName + 1];
+wchar_t wide_text[kLongestReport];
 
 // The name in UTF-8, the runtime's text for the report, cut to `size`.
 void CopyName(const wchar_t* name, char* out, std::size_t size) noexcept {
@@ -127,6 +129,21 @@ void CopyName(const wchar_t* name, char* out, std::size_t size) noexcept {
     utf8[0] = '\0';
   }
   CopyNarrow(utf8, out, size);
+}
+
+// The name of the file `handle` is open on, without its directory, as the file
+// system keeps it: not in the case it was asked for, nor its short alias, nor
+// the name of a link to it.
+bool FinalName(HANDLE handle, char* out, std::size_t size) noexcept {
+  DWORD n = GetFinalPathNameByHandleW(handle, final_path, kLongestPath, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= kLongestPath) return false;
+  CopyName(BaseName(final_path), out, size);
+  return true;
+}
+
+HANDLE OpenToQuery(const wchar_t* path) noexcept {
+  return CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 }  // namespace
@@ -250,18 +267,33 @@ void ResolvedFileName(const char* path, const char* fallback, char* out,
                       : CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return CopyNarrow(fallback, out, size);
-  DWORD n = GetFinalPathNameByHandleW(handle, path_buffer, kLongestPath, FILE_NAME_NORMALIZED);
+  bool found = FinalName(handle, out, size);
   CloseHandle(handle);
-  if (n == 0 || n >= kLongestPath) return CopyNarrow(fallback, out, size);
-  CopyName(BaseName(path_buffer), out, size);
+  if (!found) CopyNarrow(fallback, out, size);
+}
+
+void SetExecutablePathForTest(const char* path) noexcept {
+  test_path[0] = L'\0';
+  if (path != nullptr) MultiByteToWideChar(CP_UTF8, 0, path, -1, test_path, kLongestPath);
 }
 
 void ExecutableName(char* out, std::size_t size) noexcept {
-  // A buffer for the longest path, so that a program in a deep folder still
-  // tells its own name.
-  DWORD n = GetModuleFileNameW(nullptr, path_buffer, kLongestPath);
-  if (n == 0 || n >= kLongestPath) return CopyNarrow(program_name, out, size);
-  CopyName(BaseName(path_buffer), out, size);
+  // The module's path is spelled as the program was started by; the file it
+  // leads to has the name to report. Both buffers are for the longest path,
+  // so that a program in a deep folder still tells its own name.
+  const wchar_t* path = test_path;
+  if (test_path[0] == L'\0') {
+    DWORD n = GetModuleFileNameW(nullptr, path_buffer, kLongestPath);
+    if (n == 0 || n >= kLongestPath) return CopyNarrow(program_name, out, size);
+    path = path_buffer;
+  }
+  HANDLE handle = OpenToQuery(path);
+  if (handle != INVALID_HANDLE_VALUE) {
+    bool found = FinalName(handle, out, size);
+    CloseHandle(handle);
+    if (found) return;
+  }
+  CopyName(BaseName(path), out, size);
 }
 
 std::size_t OffsetFromLoadAddress(const void* address) noexcept {
@@ -273,15 +305,17 @@ std::size_t OffsetFromLoadAddress(const void* address) noexcept {
 std::size_t ConsoleText(const char* text, std::size_t size, char* out,
                         std::size_t out_size) noexcept {
   if (out_size == 0) return 0;
-  // What a console shows is in its output code page; a file or a pipe gets
-  // the OEM code page, which a console would show the same.
-  DWORD mode = 0;
-  UINT page = GetConsoleMode(HandleOf(TStream::Error), &mode) ? GetConsoleOutputCP() : CP_OEMCP;
+  // The console's output code page, wherever standard error goes: a report
+  // redirected to a file reads right when the file is shown on that console.
+  // A process without a console has no page: 0, which as a page would be
+  // CP_ACP, the ANSI one; it gets the OEM code page instead.
+  UINT page = GetConsoleOutputCP();
+  if (page == 0) page = CP_OEMCP;
   constexpr int kWide = sizeof wide_text / sizeof wide_text[0];
   int n = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(size < kWide ? size : kWide),
                               wide_text, kWide);
   int converted =
-      n > 0 ? WideCharToMultiByte(page == 0 ? CP_OEMCP : page, 0, wide_text, n, out,
+      n > 0 ? WideCharToMultiByte(page, 0, wide_text, n, out,
                                   static_cast<int>(out_size < INT_MAX ? out_size : INT_MAX),
                                   nullptr, nullptr)
             : 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "list/platform.h"
+#include "list/program.h"
 
 namespace morvu {
 namespace {
@@ -219,6 +220,98 @@ TEST(Report, ModuleNameWithItsExtensionAndOffsetFromTheImage) {
   EXPECT_STREQ(cut, "list");
   const auto* base = reinterpret_cast<const char*>(GetModuleHandleW(nullptr));
   EXPECT_EQ(OffsetFromLoadAddress(base + 0x1234), 0x1234U);
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+// Windows allows 255 UTF-16 units in a name, up to 765 bytes in UTF-8, more
+// than a Linux file system under Wine can hold: the names are given to the
+// layer as the system's path of the executable.
+struct TLongName {
+  const char* Name;
+  std::string File;
+};
+const std::string kCjk = "\xe5\x90\x8d";        // U+540D, 3 bytes, one unit
+const std::string kEmoji = "\xf0\x9f\x98\x80";  // U+1F600, 4 bytes, two units
+const TLongName kLongNames[] = {
+    {"200 CJK characters", Repeated(kCjk, 200) + ".exe"},
+    {"255 units of CJK", Repeated(kCjk, 251) + ".exe"},
+    {"125 emoji", Repeated(kEmoji, 125) + ".exe"},
+};
+
+struct TExecutablePath {
+  explicit TExecutablePath(const std::string& path) { SetExecutablePathForTest(path.c_str()); }
+  ~TExecutablePath() { SetExecutablePathForTest(nullptr); }
+};
+
+const void* InTheImage() {
+  return reinterpret_cast<const char*>(GetModuleHandleW(nullptr)) + 0x10;
+}
+
+TEST(Report, TheLongestNamesAreWhole) {
+  for (const TLongName& c : kLongNames) {
+    SCOPED_TRACE(c.Name);
+    TExecutablePath path("C:\\morvu\\" + c.File);
+    static char report[4096];
+    std::size_t n =
+        FormatFailureReport(EInOutError(kCodeFileNotFound, InTheImage()), report, sizeof report);
+    EXPECT_EQ(std::string(report, n),
+              "Exception EInOutError in module " + c.File + " at 00000010.\r\nFile not found.\r\n");
+  }
+}
+
+TEST(Report, ANameIsCutOnlyBetweenCharacters) {
+  struct TCase {
+    std::string File;
+    std::size_t Room;
+    std::string Name;
+  };
+  const TCase cases[] = {
+      {Repeated(kCjk, 4), 9, Repeated(kCjk, 2)},
+      {Repeated(kCjk, 4), 10, Repeated(kCjk, 3)},
+      {Repeated(kEmoji, 4), 12, Repeated(kEmoji, 2)},
+      {"a" + kEmoji, 5, "a"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Room);
+    TExecutablePath path("C:\\" + c.File);
+    char name[32];
+    ExecutableName(name, c.Room);
+    EXPECT_EQ(std::string(name), c.Name);
+  }
+}
+
+// Through the whole report, to a file: nothing of the name is lost, and the
+// address and message follow it.
+TEST(Report, TheLongestNamesReachStandardError) {
+  TFolder folder;
+  for (const TLongName& c : kLongNames) {
+    SCOPED_TRACE(c.Name);
+    HANDLE file = folder.Open(L"err", GENERIC_READ | GENERIC_WRITE);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetEndOfFile(file);
+    HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, file);
+    int status = 0;
+    {
+      TExecutablePath path("C:\\morvu\\" + c.File);
+      status = RunProgram([] { throw EInOutError(kCodeFileNotFound, InTheImage()); }, "x.exe");
+    }
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+    RedirectStream(TStream::Error, TFile{});
+    EXPECT_EQ(status, 1);
+    std::string err = Contents(file);
+    CloseHandle(file);
+    const std::string head = "Exception EInOutError in module ";
+    const std::string tail = ".exe at 00000010.\r\nFile not found.\r\n\r\n";
+    ASSERT_GT(err.size(), head.size() + tail.size()) << err;
+    EXPECT_EQ(err.substr(0, head.size()), head);
+    EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
+  }
 }
 
 // Standard error of the tests is no console, so the report is in the OEM

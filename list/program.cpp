@@ -12,9 +12,11 @@ namespace {
 
 // Static, as every buffer the report needs, so that a failure can be reported
 // on the smallest stack.
-char module[256];
-char report[512];
-char shown[1024];  // the report as the console shows it
+char module[kLongestFileName + 1];
+char report[kLongestReport];
+// The report as the console shows it: no code page takes more than 4 bytes
+// for a character, which UTF-8 gives at least 2 unless it is ASCII, 1 to 1.
+char shown[2 * kLongestReport];
 
 // A file name may hold any byte but '/' and NUL. Each control byte becomes one
 // visible character, so that a name with a line break in it cannot add lines

@@ -90,6 +90,40 @@ TEST(ModuleName, FollowsLinksToTheProgramsOwnFile) {
   EXPECT_STREQ(name, "built_name");
 }
 
+struct TExecutablePath {
+  explicit TExecutablePath(const std::string& path) { SetExecutablePathForTest(path.c_str()); }
+  ~TExecutablePath() { SetExecutablePathForTest(nullptr); }
+};
+
+std::string Repeated(const std::string& text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+const std::string kEmoji = "\xf0\x9f\x98\x80";  // U+1F600, 4 bytes
+
+// Linux allows 255 bytes in a name; the report has room for all of them.
+TEST(ModuleName, TheLongestNamesAreWhole) {
+  const std::string names[] = {std::string(255, 'n'), Repeated(kEmoji, 63) + "abc"};
+  for (const std::string& file : names) {
+    SCOPED_TRACE(file);
+    TExecutablePath path("/nowhere/" + file);
+    char report[1024];
+    std::size_t n = FormatFailureReport(EInOutError(kCodeFileNotFound, LoadAddress() + 0x10),
+                                        report, sizeof report);
+    EXPECT_EQ(std::string(report, n),
+              "Exception EInOutError in module " + file + " at 00000010.\r\nFile not found.\r\n");
+  }
+}
+
+TEST(ModuleName, CutOnlyBetweenCharacters) {
+  TExecutablePath path("/nowhere/" + Repeated(kEmoji, 3));
+  char name[11];
+  ExecutableName(name, sizeof name);
+  EXPECT_EQ(std::string(name), Repeated(kEmoji, 2));
+}
+
 TEST(ModuleName, CutToTheRoomGiven) {
   test::TTempDir dir;
   test::WriteFile(dir.File("morvu_x"), "");

@@ -2,9 +2,9 @@
 # The whole test command, the one entry that CI and the README's Quick start
 # name: a release build with every amd64 test, the g++ and clang++ builds
 # with AddressSanitizer and UndefinedBehaviorSanitizer (fuzzing and
-# clang-tidy included), the programs built for the other architectures and
-# run under qemu-user, and for Windows, run under Wine. It stops at the first
-# step that fails.
+# clang-tidy included), then the programs built for every foreign target:
+# the other architectures under qemu-user and Windows under Wine. It stops at
+# the first step that fails.
 #
 # usage: tests/check_all.sh
 set -euo pipefail
@@ -14,8 +14,7 @@ steps=(
   "cmake --workflow --preset check-release"
   "cmake --workflow --preset check-gcc"
   "cmake --workflow --preset check-clang"
-  "tests/cross/check.sh all"
-  "tests/windows/check.sh"
+  "tests/foreign/run.sh all"
 )
 started=$SECONDS
 for step in "${steps[@]}"; do

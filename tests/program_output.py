@@ -17,7 +17,7 @@ import dataclasses
 import re
 import sys
 
-COLUMNS = ("name", "waits", "output", "list", "input")
+COLUMNS = ("name", "waits", "output", "list", "input", "builds-list")
 RANDOM_COUNT = 20
 RANDOM_LOWEST, RANDOM_HIGHEST = -50, 50
 VALUE = re.compile(rb"-?[1-9][0-9]*|0")
@@ -47,7 +47,7 @@ def read_table(path):
             fields = line.split()
             if len(fields) != len(COLUMNS):
                 raise ValueError(f"{path}: not {len(COLUMNS)} columns: {line!r}")
-            name, waits, output, kind, source = fields
+            name, waits, output, kind, source, _ = fields
             for value, allowed in ((waits, ("waits", "exits")), (output, OUTPUTS),
                                    (kind, ("random", "fixed")),
                                    (source, ("reads-file", "no-file"))):

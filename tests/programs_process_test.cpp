@@ -34,21 +34,6 @@ namespace {
 constexpr std::string_view kInputFile = "3 -1 0 -7";
 constexpr std::string_view kInputFileOutput = "3 -1 1 0 -7 7 ";
 
-// What the table of the programs does not hold: the function of the
-// statement that takes the list's nodes from the heap (null: the program has
-// none such). Where each kind of failure is reported is in kFailureSites.
-struct ReportFunctions {
-  std::string_view name;
-  const char* builds_list;
-};
-const ReportFunctions kReportFunctions[] = {
-    {"morvu_9", "morvu::i8::FillRandom"},
-    {"morvu_3", nullptr},
-    {"morvu_10", "morvu::i8::FillRandom"},
-    {"morvu_7", nullptr},
-    {"morvu_5", nullptr},
-};
-
 // A row of the build's table of the programs, and the functions of its reports.
 struct Program {
   std::string name;
@@ -56,8 +41,10 @@ struct Program {
   bool writes = false;      // writes to standard output
   bool random = false;      // draws a fresh list at every run
   bool reads_file = false;  // morvu_3_inp.txt in its working directory
-  const char* builds_list = nullptr;
-  bool described = false;  // kReportFunctions has its row
+  // The function of the statement that takes the nodes of the list it builds
+  // before any output (empty: it builds none such).
+  std::string builds_list;
+  bool described = false;  // its row has every column
 };
 
 void PrintTo(const Program* program, std::ostream* os) {
@@ -72,18 +59,15 @@ const std::vector<Program>& Programs() {
     for (std::string line; std::getline(table, line);) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream fields(line);
-      std::string waits, output, list, input;
+      std::string waits, output, list, input, builds_list;
       Program row;
-      fields >> row.name >> waits >> output >> list >> input;
+      fields >> row.name >> waits >> output >> list >> input >> builds_list;
       row.waits = waits == "waits";
       row.writes = output != "nothing";
       row.random = list == "random";
       row.reads_file = input == "reads-file";
-      for (const ReportFunctions& functions : kReportFunctions) {
-        if (functions.name != row.name) continue;
-        row.builds_list = functions.builds_list;
-        row.described = true;
-      }
+      row.described = !builds_list.empty();
+      if (builds_list != "-") row.builds_list = builds_list;
       rows.push_back(row);
     }
     return rows;
@@ -128,7 +112,7 @@ std::string ProgramName(const ::testing::TestParamInfo<const Program*>& info) {
 TEST(ProgramTable, DescribesEveryListedProgram) {
   ASSERT_FALSE(Programs().empty()) << MORVU_PROGRAM_TABLE;
   for (const Program& program : Programs()) {
-    EXPECT_TRUE(program.described) << "add " << program.name << " to kReportFunctions";
+    EXPECT_TRUE(program.described) << program.name << ": its row lacks a column";
   }
 }
 
@@ -571,7 +555,7 @@ class ListBuilders : public Conventions {
   }
 };
 INSTANTIATE_TEST_SUITE_P(Programs, ListBuilders, ::testing::ValuesIn(Listed([](const Program& p) {
-                           return p.builds_list != nullptr;
+                           return !p.builds_list.empty();
                          })),
                          ProgramName);
 
@@ -954,24 +938,30 @@ TEST(ModuleName, IsTheFilesOwnNameInADirectoryDeeperThanPathMax) {
 
 // A file name may hold line breaks: each control byte of it is shown as one
 // visible character, so the report stays its two lines and the empty one.
+// Letters outside ASCII are no control bytes and stay as they are; on Windows
+// the report to a file, with no console, is in the OEM code page, 437 for
+// Wine's default locale, where "\xc3\xa9" is byte 0x82.
 TEST(ModuleName, ControlBytesInTheNameCannotAddLinesToTheReport) {
   struct Case {
     std::string file;
     std::string shown;
-    bool on_windows;  // a Windows file name may hold it: of the control bytes, only 127
+    // A Windows file name holds no control byte but 127; nullptr: not there.
+    const char* shown_on_windows;
   };
   const Case cases[] = {
       {"evil\r\nException EFake in module x at 00000000.\r\nname",
-       "evil??Exception EFake in module x at 00000000.??name", false},
-      {"tab\tbell\adel\x7f"
+       "evil??Exception EFake in module x at 00000000.??name", nullptr},
+      {"tab\tbell\aunit\x1f"
+       "del\x7f"
        "end",
-       "tab?bell?del?end", false},
+       "tab?bell?unit?del?end", nullptr},
       {"del\x7f"
        "end",
-       "del?end", true},
+       "del?end", "del?end"},
+      {"caf\xc3\xa9 \xc3\xa0 la carte", "caf\xc3\xa9 \xc3\xa0 la carte", "caf\x82 \x85 la carte"},
   };
   for (const Case& c : cases) {
-    if (ForWindows() && !c.on_windows) continue;
+    if (ForWindows() && c.shown_on_windows == nullptr) continue;
     SCOPED_TRACE(c.shown);
     TTempDir dir;
     // Wine starts a Windows program only by a name that ends in .exe.
@@ -980,8 +970,76 @@ TEST(ModuleName, ControlBytesInTheNameCannotAddLinesToTheReport) {
     Outcome run = RunToEnd(
         {copy, dir.Path(), Stream::InputPipe(), Stream::Closed(), Stream::OutputFile(), {}});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", c.shown + extension, "I/O error 105."));
+    std::string shown = ForWindows() ? c.shown_on_windows : c.shown;
+    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", shown + extension, "I/O error 105."));
   }
+}
+
+// The short name Wine gives `path`'s file, as winepath tells it.
+std::string ShortAlias(const std::string& path) {
+  std::string command = "winepath -s '" + path + "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  char line[4096] = {};
+  bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  pclose(pipe);
+  std::string alias = read ? line : "";
+  while (!alias.empty() && alias.back() == '\n') alias.pop_back();
+  return alias.substr(alias.rfind('/') + 1);
+}
+
+// Windows finds a program by its name in any case, by its short alias and
+// through a link; the report names the file itself all the same.
+TEST(ModuleName, IsTheFilesOwnNameHoweverWindowsIsToldIt) {
+  if (!ForWindows()) GTEST_SKIP() << "Windows' spellings of a name";
+  TTempDir dir;
+  CopyProgram("morvu_3", dir, "morvu_3.exe");
+  CopyProgram("morvu_3", dir, "with spaces.exe");
+  ASSERT_EQ(symlink("morvu_3.exe", dir.File("link_name.exe").c_str()), 0);
+  struct Case {
+    std::string started_as;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"MORVU_3.EXE", "morvu_3.exe"},
+      {ShortAlias(dir.File("with spaces.exe")), "with spaces.exe"},
+      {"link_name.exe", "morvu_3.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.started_as);
+    ASSERT_NE(c.started_as, "");
+    // Every standard handle is given: the launcher of a missing one would start
+    // the program by a name of its own making.
+    Outcome run = RunToEnd({dir.File(c.started_as),
+                            dir.Path(),
+                            Stream::FileWith(""),
+                            Stream::OutputFile(),
+                            Stream::OutputFile(),
+                            {}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", c.file, "File not found."));
+  }
+}
+
+// A path longer than Windows' old limit of 260 characters, yet short enough
+// for Linux to start the program by it.
+TEST(ModuleName, IsTheFilesOwnNameInAFolderDeeperThan260Characters) {
+  TTempDir dir;
+  std::string folder = dir.Path();
+  for (int level = 0; level < 3; ++level) {
+    folder += "/" + std::string(100, 'd');
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  }
+  std::string extension = ForWindows() ? ".exe" : "";
+  std::string copy = folder + "/deepname" + extension;
+  std::filesystem::copy_file(ProgramPath("morvu_3"), copy);
+  ASSERT_GT(copy.size(), 260U);
+  // Every standard handle is given: the launcher of a missing one cannot
+  // start a program by a path this long.
+  Outcome run = RunToEnd(
+      {copy, dir.Path(), Stream::FileWith(""), Stream::OutputFile(), Stream::OutputFile(), {}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(IsFailureReport(run.err, "EInOutError", "deepname" + extension, "File not found."));
 }
 
 // --- The programs run one after another on one standard input ---

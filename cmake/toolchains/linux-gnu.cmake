@@ -1,6 +1,7 @@
-# Shared part of the Debian cross toolchains: the including file sets
-# MORVU_TRIPLE (the GNU triple of g++-<triple>), MORVU_PROCESSOR and
-# MORVU_QEMU (the qemu-user program that runs the target's executables).
+# The Debian cross toolchains, one for every target of kind qemu in
+# tests/foreign/targets.txt: MORVU_TARGET (a cache variable, which the
+# cross-NAME presets set) names the row.
+include(${CMAKE_CURRENT_LIST_DIR}/foreign_target.cmake)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR ${MORVU_PROCESSOR})
 
@@ -18,4 +19,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The test executables are linked dynamically against the target's C and C++
 # runtimes, which qemu finds under -L.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${MORVU_QEMU} -L ${MORVU_SYSROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${MORVU_EMULATOR} -L ${MORVU_SYSROOT})

@@ -9,6 +9,7 @@
 # server running)
 set -euo pipefail
 bin=$(cd "$1" && pwd)
+wine_sh=$(cd "$(dirname "$0")/../foreign" && pwd)/wine.sh
 examples=$(cd "$2" && pwd)
 socket=morvu-console-$$
 work=$(mktemp -d)
@@ -45,8 +46,8 @@ start() {
   tmux -L "$socket" kill-session -t check 2>/dev/null || true
   for ((try = 0; try < 20; ++try)); do
     tmux -L "$socket" new-session -d -s check -x 120 -y 20 \
-      "cd '$1' && env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
-       wine '$bin/$2.exe'; echo STATUS=\$?; sleep 600" 2>/dev/null && return 0
+      "cd '$1' && WINEPREFIX='$WINEPREFIX' '$wine_sh' wine '$bin/$2.exe'; echo STATUS=\$?; sleep 600" \
+      2>/dev/null && return 0
     sleep 0.1
   done
   echo "FAIL: tmux cannot start a session" >&2

@@ -11,6 +11,7 @@
 # usage: package.sh WINDOWS_BUILD_DIR PROGRAM... (WINEPREFIX set)
 set -euo pipefail
 build=$(cd "$1" && pwd)
+wine=("$(cd "$(dirname "$0")/../foreign" && pwd)/wine.sh" wine)
 shift
 fail() {
   echo "FAIL: $*" >&2
@@ -58,7 +59,6 @@ for program in "$@"; do
 done
 rm -rf "$unpacked"
 
-wine=(env WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= wine)
 target='C:\morvu-package-check'
 unix_target=$WINEPREFIX/drive_c/morvu-package-check
 # A folder of the user's own, with an input file of its own.

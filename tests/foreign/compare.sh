@@ -6,34 +6,35 @@
 # functions, less one (two in 32-bit Arm code), in each program's own debug
 # information.
 #
-# usage: compare.sh NATIVE_BIN_DIR TARGET_BIN_DIR EMULATOR [ARGS...]
+# usage: compare.sh NATIVE_BIN_DIR
 #
-# MORVU_COMPARE_TARGET=windows: the target's programs are NAME.exe, run under
-# Wine; a closed stream is a NULL handle from the launcher null_handles.exe
-# beside them, and the report may differ where Windows says otherwise: the
-# module's .exe, a vanished reader's error (232, which Wine gives as 233, for
-# Linux's 1032), and the address, an offset from the image base
-# (MORVU_COMPARE_IMAGE_BASE), resolved with MORVU_COMPARE_ADDR2LINE. Wine
-# takes /dev/full for the null device, so output to it fails only at the end:
-# there the address must resolve, but names the end's delivery.
+# The programs to compare are named as for the process tests (tests/process.h):
+# MORVU_TEST_BIN_DIR holds them, MORVU_TEST_EMULATOR runs them and
+# MORVU_TEST_ADDR2LINE reads them. MORVU_TEST_TARGET=windows: they are
+# NAME.exe, run under Wine; a closed stream is a NULL handle from the launcher
+# null_handles.exe beside them, and the report may differ where Windows says
+# otherwise: the module's .exe, a vanished reader's error (232, which Wine
+# gives as 233, for Linux's 1032), and the address, an offset from the image
+# base (MORVU_TEST_IMAGE_BASE). Wine takes /dev/full for the null device, so
+# output to it fails only at the end: there the address must resolve, but
+# names the end's delivery. MORVU_COMPARE_KEEP keeps the runs' directory.
 set -euo pipefail
 export LC_ALL=C
 
 native=$(cd "$1" && pwd)
-target=$(cd "$2" && pwd)
-shift 2
-emulator=("$@")
+target=$(cd "${MORVU_TEST_BIN_DIR:?names the programs to compare}" && pwd)
+read -r -a emulator <<<"${MORVU_TEST_EMULATOR:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 examples=$here/../../examples
 
 windows=false
-[[ ${MORVU_COMPARE_TARGET:-} == windows ]] && windows=true
-target_addr2line=${MORVU_COMPARE_ADDR2LINE:-addr2line}
-image_base=${MORVU_COMPARE_IMAGE_BASE:-0}
+[[ ${MORVU_TEST_TARGET:-} == windows ]] && windows=true
+target_addr2line=${MORVU_TEST_ADDR2LINE:-addr2line}
+image_base=${MORVU_TEST_IMAGE_BASE:-0}
 
 work=$(mktemp -d)
-[[ -n ${MORVU_CROSS_KEEP:-} ]] && echo "keeping $work"
-trap '[[ -n ${MORVU_CROSS_KEEP:-} ]] || rm -rf "$work"' EXIT
+[[ -n ${MORVU_COMPARE_KEEP:-} ]] && echo "keeping $work"
+trap '[[ -n ${MORVU_COMPARE_KEEP:-} ]] || rm -rf "$work"' EXIT
 failures=0
 
 fail() {

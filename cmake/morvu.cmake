@@ -1,0 +1,88 @@
+# How a program of the set and a test are made, for every folder of the tree.
+# Included at the top, before any folder, so that no folder has to come first.
+
+# morvu_platform_sources(OUT COMMON... [POSIX sources...] [WIN32 sources...])
+# The sources of a target for this platform: the common ones and those of the
+# POSIX or the Win32 platform layer. Every choice between the two is made here.
+function(morvu_platform_sources out)
+  cmake_parse_arguments(arg "" "" "POSIX;WIN32" ${ARGN})
+  set(sources ${arg_UNPARSED_ARGUMENTS})
+  if(WIN32)
+    list(APPEND sources ${arg_WIN32})
+  else()
+    list(APPEND sources ${arg_POSIX})
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# Static and position-independent where the C library has the start files for
+# it; Debian's s390x, armhf, armel, ppc64el, mips64el and riscv64 cross
+# libraries have not, and there a plain static executable, loaded at the
+# addresses it was linked for, takes its place. Its code is placed below 4 GiB,
+# where the report's eight hexadecimal digits hold an address (the linker puts
+# mips64el's at 0x120000000 unless told).
+if(MORVU_STATIC AND WIN32)
+  # MinGW links -static-pie without complaint but leaves the C++ runtime a DLL.
+  set(MORVU_PROGRAM_LINK_OPTIONS -static)
+elseif(MORVU_STATIC)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  check_cxx_source_compiles([[
+    #include <stdexcept>
+    int main(int argc, char**) {
+      try {
+        if (argc > 0) throw std::runtime_error("unwinds");
+      } catch (const std::exception&) {
+        return 0;
+      }
+      return 1;
+    }]] MORVU_HAVE_STATIC_PIE)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(MORVU_HAVE_STATIC_PIE)
+    set(MORVU_PROGRAM_LINK_OPTIONS -static-pie)
+  else()
+    set(MORVU_PROGRAM_LINK_OPTIONS -static -Wl,-Ttext-segment=0x10000000)
+  endif()
+else()
+  set(MORVU_PROGRAM_LINK_OPTIONS -pie)
+endif()
+
+# morvu_add_program(NAME OPERATIONS sources... TESTS sources... POSIX_TESTS sources...)
+# A program of the set, in its folder: its operations become the library
+# NAME_ops over the list core, main.cpp the program, and the tests beside them
+# the test NAME_test; POSIX_TESTS, which work on descriptors of their own, are
+# left out of a Windows build. The program's file name reaches the runtime as
+# MORVU_PROGRAM_NAME, which the failure report names when the system cannot
+# say which file runs.
+function(morvu_add_program name)
+  cmake_parse_arguments(arg "" "" "OPERATIONS;TESTS;POSIX_TESTS" ${ARGN})
+  add_library(${name}_ops STATIC ${arg_OPERATIONS})
+  target_link_libraries(${name}_ops PUBLIC morvu_list)
+  add_executable(${name} main.cpp)
+  target_link_libraries(${name} PRIVATE ${name}_ops)
+  target_link_options(${name} PRIVATE ${MORVU_PROGRAM_LINK_OPTIONS})
+  target_compile_definitions(${name} PRIVATE MORVU_PROGRAM_NAME="$<TARGET_FILE_NAME:${name}>")
+  if(MORVU_TESTS)
+    morvu_add_test(${name}_test SOURCES ${arg_TESTS} POSIX ${arg_POSIX_TESTS} LIBS ${name}_ops)
+  endif()
+endfunction()
+
+# morvu_add_test(NAME SOURCES... [POSIX sources...] [WIN32 sources...] [LIBS libs...]
+#                [PROGRAMS programs...] [LABELS labels...])
+# One GoogleTest executable over the shared test support (tests/), with the
+# sources of this platform; PROGRAMS are built before it runs. Every
+# parameterised suite names its cases, so the names ctest shows are those
+# names alone, the same in every build.
+function(morvu_add_test name)
+  cmake_parse_arguments(arg "" "" "SOURCES;POSIX;WIN32;LIBS;PROGRAMS;LABELS" ${ARGN})
+  morvu_platform_sources(sources ${arg_SOURCES} POSIX ${arg_POSIX} WIN32 ${arg_WIN32})
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE morvu_test_support GTest::gtest_main ${arg_LIBS})
+  if(arg_PROGRAMS)
+    add_dependencies(${name} ${arg_PROGRAMS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       PROPERTIES TIMEOUT 300 LABELS "${arg_LABELS}")
+endfunction()
