@@ -1,6 +1,6 @@
 # Plots bench/morvu_3_scaling.sh's figures beside them, into the build tree
 # (build/check-release/morvu_3_scaling.png); out='docs/morvu_3_scaling.png'
-# replaces the plot the README shows:
+# replaces the plot docs/performance.md shows:
 #   gnuplot -e "data='build/check-release/morvu_3_scaling.dat'" bench/plot_scaling.gp
 if (!exists("out")) out = data[1:strlen(data) - 4] . ".png"
 set terminal pngcairo size 960,440 font ",10" noenhanced

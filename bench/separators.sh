@@ -4,7 +4,9 @@
 # to link and the two bytes of output to write): what skipping separators
 # costs beyond reading them. Once with blanks, once with NULs, which are
 # separators too. The two programs alternate for RUNS rounds (default 5);
-# the figures are medians.
+# the figures are medians. The two files of MIB each are written into the
+# build tree, not /tmp, which is often a small memory file system, and
+# removed at the end.
 #
 #   bench/separators.sh BUILD_DIR [MIB]   (default 1024)
 set -euo pipefail
@@ -12,7 +14,7 @@ build=$(cd "${1:?usage: separators.sh BUILD_DIR [MIB]}" && pwd)
 mib=${2:-1024}
 runs=${RUNS:-5}
 bin=$build/bin
-work=$(mktemp -d)
+work=$(mktemp -d -p "$build" separators.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # Wall nanoseconds of one run of the command in DIR, appended to FILE.

@@ -1,31 +1,45 @@
-# The Windows programs as a folder: the five programs, LICENSE, README.md and
-# the manual pages as plain text, all at the top; packed as a ZIP and as a
+# The Windows programs as a folder: the five programs, the Windows user's
+# README.txt, LICENSE, the example input and the manual pages as plain text,
+# all at the top, every text with CR LF line ends; packed as a ZIP and as a
 # 64-bit NSIS installer. Included by cmake/install.cmake.
 find_program(MORVU_GROFF groff REQUIRED)
 
-# Each page is made for the folder it lies in, then set as plain ASCII text
-# with CR LF line ends, which every Windows viewer shows.
+set(MORVU_PAGE_SCRIPT ${PROJECT_SOURCE_DIR}/man/configure_page.cmake)
+add_subdirectory(man)
+
+# Each page made for Windows (man/windows/ of the build tree) is set as plain
+# ASCII text with CR LF line ends, which every Windows viewer shows.
 set(text_pages)
 foreach(program IN LISTS MORVU_PROGRAMS)
-  set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
+  set(page ${PROJECT_BINARY_DIR}/man/windows/${program}.1)
   set(text ${PROJECT_BINARY_DIR}/man/${program}.txt)
   add_custom_command(
     OUTPUT ${text}
-    COMMAND ${CMAKE_COMMAND} -DPROGRAM=${program} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/man
-            -DOUTPUT=${page} -DVERSION=${PROJECT_VERSION} -DPREFIX=. -DBINDIR=. -DDOCDIR=.
-            -P ${PROJECT_SOURCE_DIR}/man/configure_page.cmake
     COMMAND sh -c "'${MORVU_GROFF}' -man -Tascii -P-cbou '${page}' | sed 's/$/\\r/' > '${text}'"
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/${program}.1.in ${PROJECT_SOURCE_DIR}/man/configure_page.cmake
+    DEPENDS ${page}
     COMMENT "Manual page ${program} as text" VERBATIM)
   list(APPEND text_pages ${text})
 endforeach()
-add_custom_target(man_pages ALL DEPENDS ${text_pages})
+
+# The user's text and the licence, with CR LF line ends.
+set(windows_texts)
+foreach(source IN ITEMS packaging/windows/README.txt LICENSE)
+  get_filename_component(name ${source} NAME)
+  set(text ${PROJECT_BINARY_DIR}/windows/${name})
+  add_custom_command(
+    OUTPUT ${text}
+    COMMAND sh -c "mkdir -p '${PROJECT_BINARY_DIR}/windows' && sed -e 's/@VERSION@/${PROJECT_VERSION}/g' -e 's/$/\\r/' '${PROJECT_SOURCE_DIR}/${source}' > '${text}'"
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    COMMENT "${name} with CR LF" VERBATIM)
+  list(APPEND windows_texts ${text})
+endforeach()
+add_custom_target(windows_texts ALL DEPENDS ${text_pages} ${windows_texts})
+add_dependencies(windows_texts man_pages)
 
 foreach(program IN LISTS MORVU_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION .)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
-              ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt ${text_pages}
+install(FILES ${windows_texts} ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt ${text_pages}
         DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
@@ -43,7 +57,39 @@ set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_DISPLAY_NAME "morvu ${PROJECT_VERSION}")
 set(CPACK_NSIS_PACKAGE_NAME "morvu")
+# CPack's own PATH page would add a bin folder, which this layout has not.
+# The installer asks instead whether to add its folder, or takes /PATH=yes on
+# a silent install's command line, and the uninstaller takes the folder off
+# PATH again (a folder that is not on PATH is left as it is). A normal user
+# cannot change the installed example, so PATH is how morvu_3 runs in a
+# folder of the user's own.
 set(CPACK_NSIS_MODIFY_PATH OFF)
+# The NSIS lines below reach the installer as written: quotes and ${...} kept.
+set(CPACK_VERBATIM_VARIABLES ON)
+string(APPEND CPACK_NSIS_DEFINES "
+!include FileFunc.nsh
+Var MorvuPath")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [[
+  StrCpy $MorvuPath "no"
+  IfSilent morvu_path_silent
+    MessageBox MB_YESNO|MB_ICONQUESTION "Add $INSTDIR to the system's PATH, so that a new console starts the programs by name in any folder?" /SD IDNO IDNO morvu_path_chosen
+    StrCpy $MorvuPath "yes"
+    Goto morvu_path_chosen
+  morvu_path_silent:
+    ${GetParameters} $0
+    ${GetOptions} $0 "/PATH=" $MorvuPath
+  morvu_path_chosen:
+  StrCmp $MorvuPath "yes" 0 morvu_path_done
+    StrCpy $ADD_TO_PATH_ALL_USERS "1"
+    Push $INSTDIR
+    Call AddToPath
+  morvu_path_done:
+]])
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[
+  StrCpy $ADD_TO_PATH_ALL_USERS "1"
+  Push $INSTDIR
+  Call un.RemoveFromPath
+]])
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/sorted_zip.cmake)
 set(CPACK_NSIS_EXECUTABLE ${PROJECT_SOURCE_DIR}/packaging/makensis.sh)
 include(CPack)

@@ -1,16 +1,62 @@
 # Makes one manual page from man/NAME.1.in: the shared sections go in, and the
 # paths name the prefix the page is built or installed for.
 #   cmake -DPROGRAM=... -DSOURCE_DIR=... -DOUTPUT=... -DVERSION=... -DPREFIX=...
-#         -DBINDIR=... -DDOCDIR=... [-DCOMPRESS=ON] -P configure_page.cmake
+#         -DBINDIR=... -DDOCDIR=... [-DCOMPRESS=ON] [-DSYSTEM=windows]
+#         -P configure_page.cmake
 # BINDIR and DOCDIR are under PREFIX unless absolute. The install includes
-# this script with the same variables set.
+# this script with the same variables set. SYSTEM (linux unless given) picks
+# the lines written for one system only: from a line `.\" windows:` to the
+# line `.\" :windows`, and the same with linux, are kept for that system and
+# left out of the other's page.
 foreach(var IN ITEMS PROGRAM SOURCE_DIR OUTPUT VERSION PREFIX BINDIR DOCDIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "configure_page.cmake needs ${var}")
   endif()
 endforeach()
 
+if(NOT DEFINED SYSTEM)
+  set(SYSTEM linux)
+endif()
+if(NOT SYSTEM MATCHES "^(linux|windows)$")
+  message(FATAL_ERROR "configure_page.cmake: SYSTEM is linux or windows, not ${SYSTEM}")
+endif()
+
+# Drops from the text in variable `var` the blocks of the system that is not
+# SYSTEM, markers included.
+function(drop_other_system var)
+  set(text "${${var}}")
+  foreach(other IN ITEMS linux windows)
+    if(other STREQUAL SYSTEM)
+      continue()
+    endif()
+    set(open ".\\\" ${other}:\n")
+    set(close ".\\\" :${other}\n")
+    string(LENGTH "${close}" close_length)
+    string(FIND "${text}" "${open}" start)
+    while(start GREATER -1)
+      string(SUBSTRING "${text}" ${start} -1 rest)
+      string(FIND "${rest}" "${close}" end)
+      if(end EQUAL -1)
+        message(FATAL_ERROR "configure_page.cmake: a block for ${other} in ${PROGRAM}'s page has no end")
+      endif()
+      math(EXPR after "${end} + ${close_length}")
+      string(SUBSTRING "${text}" 0 ${start} before)
+      string(SUBSTRING "${rest}" ${after} -1 rest)
+      set(text "${before}${rest}")
+      string(FIND "${text}" "${open}" start)
+    endwhile()
+  endforeach()
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
 set(MORVU_PROGRAM ${PROGRAM})
+if(SYSTEM STREQUAL windows)
+  set(MORVU_EXE .exe)
+  set(MORVU_NULL_DEVICE NUL)
+else()
+  set(MORVU_EXE "")
+  set(MORVU_NULL_DEVICE /dev/null)
+endif()
 set(MORVU_VERSION ${VERSION})
 foreach(dir IN ITEMS BINDIR DOCDIR)
   if(IS_ABSOLUTE "${${dir}}")
@@ -26,16 +72,21 @@ foreach(section IN LISTS sections)
   get_filename_component(name ${section} NAME_WE)
   string(TOUPPER "MORVU_${name}" var)
   file(READ ${section} text)
+  drop_other_system(text)
   string(CONFIGURE "${text}" ${var} @ONLY)
   string(STRIP "${${var}}" ${var})
 endforeach()
+
+file(READ ${SOURCE_DIR}/${PROGRAM}.1.in page)
+drop_other_system(page)
+string(CONFIGURE "${page}" page @ONLY)
 
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${output_dir})
 if(COMPRESS)
   get_filename_component(page_name ${OUTPUT} NAME_WLE)
   set(plain ${output_dir}/.${page_name}.tmp)
-  configure_file(${SOURCE_DIR}/${PROGRAM}.1.in ${plain} @ONLY)
+  file(WRITE ${plain} "${page}")
   # -n keeps the name and time out of the header, so the same page gives the
   # same bytes.
   execute_process(COMMAND gzip -9n -c ${plain} OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
@@ -44,5 +95,12 @@ if(COMPRESS)
     message(FATAL_ERROR "gzip failed on the page of ${PROGRAM}")
   endif()
 else()
-  configure_file(${SOURCE_DIR}/${PROGRAM}.1.in ${OUTPUT} @ONLY)
+  # Written only when it changes, as configure_file does.
+  set(old_page "")
+  if(EXISTS ${OUTPUT})
+    file(READ ${OUTPUT} old_page)
+  endif()
+  if(NOT old_page STREQUAL page)
+    file(WRITE ${OUTPUT} "${page}")
+  endif()
 endif()

@@ -2,11 +2,14 @@
 # A built manual page renders without a warning, has the sections a reader
 # looks for, carries the project's version, names the documents where the
 # install puts them, and documents the failure report and how to resolve its
-# address, minus one. (error_codes_test checks its error codes.)
-# Usage: check_page.sh PAGE VERSION DOCDIR
+# address, minus one. A page made for Windows names the program as
+# NAME.exe, the README.txt and LICENSE of its folder and the MinGW addr2line,
+# and none of Linux's devices, paths or keys. (error_codes_test checks the
+# error codes of both.)
+# Usage: check_page.sh PAGE VERSION DOCDIR [linux|windows]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-page=$1 version=$2 docdir=$3
+page=$1 version=$2 docdir=$3 system=${4:-linux}
 name=$(basename "$page" .1)
 
 warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed on $page: $warnings"
@@ -35,8 +38,19 @@ expect() {
 expect "Exception CLASS in module MODULE at ADDRESS."
 expect "EInOutError"
 expect "EOutOfMemory"
-expect 'addr2line -f -i -e /path/to/program $(printf 0x%X $((0xADDRESS - 1)))'
-expect "1000+e I/O error 1000+e."
-expect "$docdir/README.md"
-expect "$docdir/copyright"
+if [[ $system == windows ]]; then
+  expect "SYNOPSIS $name.exe"
+  expect "x86_64-w64-mingw32-addr2line -f -i -C -e $name.exe \$(printf 0x%x \$((0x140000000 + 0xADDRESS - 1)))"
+  expect "1000+n I/O error 1000+n."
+  expect "README.txt"
+  expect "LICENSE"
+  for linux_only in /dev/ /usr/ Ctrl-V suspends README.md errno; do
+    [[ $text != *"$linux_only"* ]] || fail "$page, made for Windows, names $linux_only"
+  done
+else
+  expect 'addr2line -f -i -e /path/to/program $(printf 0x%X $((0xADDRESS - 1)))'
+  expect "1000+e I/O error 1000+e."
+  expect "$docdir/README.md"
+  expect "$docdir/copyright"
+fi
 [[ ! $text =~ @MORVU_[A-Z_]+@ ]] || fail "$page keeps a placeholder: ${BASH_REMATCH[0]}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Statements of the README and the manual pages that say what a program does,
+# Statements of the documents (README.md and docs/*.md) and the manual pages
+# that say what a program does,
 # each taken from the document and run against the programs: morvu_3's output
 # on the shipped example, the field count awk sees, the token/value pairs of
 # the input format, the closing wait's rule for CR, and the changelog's
@@ -8,13 +9,13 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source_dir=$1 bin=$2 page_dir=$3 version=$4 table=$5
-readme=$source_dir/README.md
+documents=("$source_dir/README.md" "$source_dir"/docs/*.md)
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT
 
-# The README as one line: its line breaks and indents are blanks.
-readme_text=$(tr '\n' ' ' <"$readme" | tr -s ' ')
+# The documents as one line: their line breaks and indents are blanks.
+readme_text=$(cat -- "${documents[@]}" | tr '\n' ' ' | tr -s ' ')
 # A page as a reader sees it, on one line.
 page_text() {
   groff -man -Tascii -P-cbou -rLL=2000n "$page_dir/$1.1" | tr -s ' \n' '  '
@@ -28,23 +29,23 @@ morvu_3_on() {
   (cd "$dir" && "$bin/morvu_3" </dev/null)
 }
 
-# 1. The output line the README gives for the shipped example.
+# 1. The output line the documents give for the shipped example.
 pattern='on the shipped example \(`examples/morvu_3_inp.txt`\) writes `([^`]*)`'
-[[ $readme_text =~ $pattern ]] || fail "README.md gives no output for the shipped example"
+[[ $readme_text =~ $pattern ]] || fail "the documents give no output for the shipped example"
 stated=${BASH_REMATCH[1]}
 actual=$(morvu_3_on "$(cat -- "$source_dir/examples/morvu_3_inp.txt")")
 [[ $actual == "$stated" ]] ||
-  fail "README.md says morvu_3 writes '$stated' on the example; it writes '$actual'"
+  fail "the documents say morvu_3 writes '$stated' on the example; it writes '$actual'"
 
 # 2. What a tool that splits lines at LF makes of a line: "`COMMAND` prints N
 # for 20 values", the command run as written, its first line N.
 pattern='`([^`]*)` prints ([0-9]+) for 20 values'
-[[ $readme_text =~ $pattern ]] || fail "README.md states no field count for 20 values"
+[[ $readme_text =~ $pattern ]] || fail "the documents state no field count for 20 values"
 command=${BASH_REMATCH[1]} count=${BASH_REMATCH[2]}
 first=$(cd "$work" && PATH="$bin:$PATH" bash -o pipefail -c "$command" | head -n 1)
-[[ $first == "$count" ]] || fail "README.md: '$command' prints $first first, not $count"
+[[ $first == "$count" ]] || fail "the documents: '$command' prints $first first, not $count"
 
-# 3. Every "TOKEN is VALUE" of the input format, in the README (tokens in
+# 3. Every "TOKEN is VALUE" of the input format, in the documents (tokens in
 # backticks) and in morvu_3(1), run through morvu_3: the value, and behind a
 # negative one its absolute value (which wraps for the smallest).
 pairs=$(grep -oE '`[-+]?[$xX0-9][^` ]*` is -?[0-9]+' <<<"$readme_text" | tr -d '`'
@@ -63,11 +64,11 @@ while read -r token _ value; do
     fail "the documents say $token is $value; morvu_3 writes '$actual' for it"
 done <<<"$pairs"
 
-# 4. The closing wait's rule for CR, as the README and the pages state it: a
+# 4. The closing wait's rule for CR, as the documents and the pages state it: a
 # lone CR does not end the line, CR LF ends it. Each waiting program then
 # leaves exactly the rest behind its line to the next reader of the pipe.
 [[ $readme_text == *"CR LF counts as one line end; a lone CR does not end the line"* ]] ||
-  fail "README.md no longer states the closing wait's rule for CR"
+  fail "the documents no longer state the closing wait's rule for CR"
 rule="A carriage return directly followed by a line feed ends the line with it; a carriage return followed by anything else does not end it."
 mapfile -t waiting < <(awk '!/^#/ && $2 == "waits" { print $1 }' "$table")
 ((${#waiting[@]} > 0)) || fail "the program table $table names no program that waits"

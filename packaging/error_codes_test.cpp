@@ -1,7 +1,8 @@
 // The README's table of error codes and the DIAGNOSTICS section of every built
 // manual page give exactly the codes, messages and errno names of the error
-// table the runtime reports from, and the README its Win32 error names too, so
-// a change of the table that the documents miss fails here.
+// table the runtime reports from, the README and the pages made for Windows
+// its Win32 error names, so a change of the table that the documents miss
+// fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace {
 struct TDocumentedCode {
   std::string Message;
   std::set<std::string> Causes;         // errno names
-  std::set<std::string> WindowsCauses;  // Win32 error names; the README's only
+  std::set<std::string> WindowsCauses;  // Win32 error names
 };
 
 struct TDocumentedCodes {
@@ -108,8 +109,10 @@ TDocumentedCodes ReadmeCodes(const std::string& text) {
 // The entries of ".SS Error codes" in a built page:
 //   .TP / .B 2 / File not found. / text with .RB ( ENOENT ).
 // and the system entry .BI 1000+ e, whose examples pair an errno name with the
-// "I/O error N" that follows it.
-TDocumentedCodes PageCodes(const std::string& text) {
+// "I/O error N" that follows it. A page made for Windows names Win32 errors
+// (.RB ( ERROR_FILE_NOT_FOUND ).) and has the entries .I n and .BI 1000+ n.
+TDocumentedCodes PageCodes(const std::string& text, bool windows) {
+  const std::regex windowsName(R"(\bERROR_[A-Z0-9_]+\b)");
   TDocumentedCodes found;
   bool inSection = false;
   std::optional<int> code;
@@ -117,9 +120,11 @@ TDocumentedCodes PageCodes(const std::string& text) {
   bool wantMessage = false;
   std::string body;
   const auto finish = [&] {
-    if (code) {
+    if (code && windows) {
+      found.Codes[*code].WindowsCauses = ErrnoNames(body, windowsName);
+    } else if (code) {
       found.Codes[*code].Causes = ErrnoNames(body, kErrnoName);
-    } else if (system) {
+    } else if (system && !windows) {
       const std::regex example(R"((E[A-Z0-9]{2,})|I/O error ([0-9]+))");
       std::string name;
       for (std::sregex_iterator it(body.begin(), body.end(), example), end; it != end; ++it) {
@@ -161,8 +166,12 @@ TDocumentedCodes PageCodes(const std::string& text) {
       wantMessage = true;
       continue;
     }
-    if (line == ".BI 1000+ e") {
+    if (line == (windows ? ".BI 1000+ n" : ".BI 1000+ e")) {
       system = found.HasSystemEntry = true;
+      continue;
+    }
+    if (windows && line == ".I n" && !code && !system && body.empty()) {
+      system = found.HasWindowsSystemEntry = true;
       continue;
     }
     if (wantMessage) {
@@ -195,7 +204,9 @@ std::set<std::string> Names(std::span<const morvu::TSystemCause> causes) {
   return names;
 }
 
-void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where, bool windows) {
+// Checks the errno names when `linux`, the Win32 names when `windows`.
+void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where, bool linux,
+                    bool windows) {
   std::set<std::string> tabledCauses;
   for (const morvu::TErrorEntry& entry : morvu::kErrorTable) {
     SCOPED_TRACE(where + ", code " + std::to_string(entry.Code));
@@ -206,7 +217,9 @@ void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where
     }
     EXPECT_EQ(it->second.Message, TableMessage(entry));
     std::set<std::string> causes = Names(entry.LinuxCauses);
-    EXPECT_EQ(it->second.Causes, causes) << "errno names differ";
+    if (linux) {
+      EXPECT_EQ(it->second.Causes, causes) << "errno names differ";
+    }
     if (windows) {
       EXPECT_EQ(it->second.WindowsCauses, Names(entry.WindowsCauses)) << "Win32 names differ";
     }
@@ -236,7 +249,7 @@ void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where
 TEST(ErrorCodesInTheReadme, AreTheErrorTable) {
   const TDocumentedCodes codes = ReadmeCodes(ReadText(MORVU_README));
   ASSERT_FALSE(codes.Codes.empty()) << "no table under ### Error codes in " << MORVU_README;
-  ExpectTheTable(codes, "README.md", true);
+  ExpectTheTable(codes, "README.md", true, true);
 }
 
 std::vector<std::string> Programs() {
@@ -250,9 +263,16 @@ class ErrorCodesInThePage : public testing::TestWithParam<std::string> {};
 
 TEST_P(ErrorCodesInThePage, AreTheErrorTable) {
   const std::string page = std::string(MORVU_PAGE_DIR) + "/" + GetParam() + ".1";
-  const TDocumentedCodes codes = PageCodes(ReadText(page));
+  const TDocumentedCodes codes = PageCodes(ReadText(page), false);
   ASSERT_FALSE(codes.Codes.empty()) << "no section Error codes in " << page;
-  ExpectTheTable(codes, GetParam() + "(1)", false);
+  ExpectTheTable(codes, GetParam() + "(1)", true, false);
+}
+
+TEST_P(ErrorCodesInThePage, AreTheErrorTableInThePageForWindows) {
+  const std::string page = std::string(MORVU_PAGE_DIR) + "/windows/" + GetParam() + ".1";
+  const TDocumentedCodes codes = PageCodes(ReadText(page), true);
+  ASSERT_FALSE(codes.Codes.empty()) << "no section Error codes in " << page;
+  ExpectTheTable(codes, GetParam() + "(1) for Windows", false, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ErrorCodesInThePage, testing::ValuesIn(Programs()),
