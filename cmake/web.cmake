@@ -9,8 +9,10 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(MORVU_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 set(web_sources ${PROJECT_SOURCE_DIR}/web)
 
+# Linked at -O1: binaryen's -O2 after ASYNCIFY loses the lines of some calls
+# in the debug information, which a report's address must resolve to.
 set(web_link_options
-    -sMODULARIZE=1 -sINVOKE_RUN=0 -sENVIRONMENT=web,node
+    -O1 -sMODULARIZE=1 -sINVOKE_RUN=0 -sENVIRONMENT=web,node
     -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['morvu_web_read']"
     "-sEXPORTED_FUNCTIONS=['_main']" "-sEXPORTED_RUNTIME_METHODS=['ccall']")
 

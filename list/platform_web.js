@@ -63,6 +63,26 @@ mergeInto(LibraryManager.library, {
     return -(number !== undefined ? number : ERRNO_CODES.EIO);
   },
 
+  // The report's code address: the position of the call in the caller's
+  // frame, as the engine's stack trace gives it. A call that may throw inside
+  // a try block runs through emscripten's trampolines (invoke_*, then
+  // dynCall_* in the module), so the frame above the callee is dynCall_*
+  // called from script: the caller is the next frame of the module's below.
+  emscripten_return_address__deps: ['$convertFrameToPC'],
+  emscripten_return_address: function (level) {
+    var limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = 50;
+    var frames = new Error().stack.split('\n');
+    Error.stackTraceLimit = limit;
+    if (frames[0] == 'Error') frames.shift();
+    var inModule = function (frame) { return frame !== undefined && frame.indexOf('wasm-function[') >= 0; };
+    var at = level + 2;
+    if (inModule(frames[at]) && frames[at + 1] !== undefined && !inModule(frames[at + 1])) {
+      for (++at; at < frames.length && !inModule(frames[at]); ++at) {}
+    }
+    return frames[at] !== undefined ? convertFrameToPC(frames[at]) : 0;
+  },
+
   morvu_web_stream_kind__deps: ['$morvuHost'],
   morvu_web_stream_kind__sig: 'ii',
   morvu_web_stream_kind: function (fd) {

@@ -180,6 +180,10 @@ inline bool UnderEmulator() {
 
 // Whether the programs are Windows programs (MORVU_TEST_TARGET=windows).
 bool ForWindows();
+// Whether the programs are WebAssembly modules run by Node.js
+// (MORVU_TEST_TARGET=web): NAME.js, whose report names NAME.wasm, resolved
+// with MORVU_TEST_ADDR2LINE (tests/web/addr2line.sh).
+bool ForWeb();
 // The module a failure report of `program` names: its file name.
 std::string ModuleOf(std::string_view program);
 // The message of a write to a pipe whose reader has gone: EPIPE on Linux;
@@ -190,6 +194,10 @@ const char* ReaderGoneMessage();
 // cannot show.
 #define MORVU_NOT_FOR_WINDOWS(reason) \
   if (::morvu::test::ForWindows()) GTEST_SKIP() << "not for Windows: " << (reason)
+
+// Skips a test of something Node.js does not let a program do or see.
+#define MORVU_NOT_FOR_WEB(reason) \
+  if (::morvu::test::ForWeb()) GTEST_SKIP() << "not under Node.js: " << (reason)
 
 // Skips a test that cannot run when the programs run under an emulator.
 #define MORVU_NATIVE_ONLY(reason) \
