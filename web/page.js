@@ -94,13 +94,21 @@
       ol.className = 'nodes';
       ol.appendChild(item('head', 'Head'));
       list.nodes.forEach(function (node) {
-        var li = item('node' + (node.mark ? ' ' + node.mark : ''), node.value);
+        var li = item('node' + (node.mark ? ' ' + node.mark : ''), '');
+        var box = document.createElement('span');
+        box.className = 'box';
+        var value = document.createElement('span');
+        value.className = 'value';
+        value.textContent = node.value;
+        box.appendChild(value);
         if (node.mark) {
+          // Said in words too, for a screen reader.
           var mark = document.createElement('span');
           mark.className = 'mark';
           mark.textContent = ' (' + node.mark + ')';
-          li.appendChild(mark);
+          box.appendChild(mark);
         }
+        li.appendChild(box);
         ol.appendChild(li);
       });
       ol.appendChild(item('nil', 'nil'));
