@@ -32,8 +32,7 @@ class TNodeArena final : public pmr::memory_resource {
   static constexpr std::size_t kBlockSize = 2 * sizeof(void*);
   static constexpr std::size_t kSlabSize = std::size_t{1} << 20;
 
-  explicit TNodeArena(
-      pmr::memory_resource* upstream = pmr::new_delete_resource()) noexcept
+  explicit TNodeArena(pmr::memory_resource* upstream = pmr::new_delete_resource()) noexcept
       : Upstream(upstream) {}
   TNodeArena(const TNodeArena&) = delete;
   TNodeArena& operator=(const TNodeArena&) = delete;

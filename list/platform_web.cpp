@@ -40,11 +40,11 @@ struct TLinuxNumber {
   int Linux;
 };
 constexpr TLinuxNumber kLinuxNumbers[] = {
-    {EPERM, 1},    {ENOENT, 2},   {EINTR, 4},     {EIO, 5},      {ENXIO, 6},
-    {EBADF, 9},    {EAGAIN, 11},  {ENOMEM, 12},   {EACCES, 13},  {EBUSY, 16},
-    {EEXIST, 17},  {ENODEV, 19},  {ENOTDIR, 20},  {EISDIR, 21},  {EINVAL, 22},
-    {ENFILE, 23},  {EMFILE, 24},  {ENOTTY, 25},   {ETXTBSY, 26}, {EFBIG, 27},
-    {ENOSPC, 28},  {ESPIPE, 29},  {EROFS, 30},    {EPIPE, 32},   {ENAMETOOLONG, 36},
+    {EPERM, 1},    {ENOENT, 2},     {EINTR, 4},        {EIO, 5},        {ENXIO, 6},
+    {EBADF, 9},    {EAGAIN, 11},    {ENOMEM, 12},      {EACCES, 13},    {EBUSY, 16},
+    {EEXIST, 17},  {ENODEV, 19},    {ENOTDIR, 20},     {EISDIR, 21},    {EINVAL, 22},
+    {ENFILE, 23},  {EMFILE, 24},    {ENOTTY, 25},      {ETXTBSY, 26},   {EFBIG, 27},
+    {ENOSPC, 28},  {ESPIPE, 29},    {EROFS, 30},       {EPIPE, 32},     {ENAMETOOLONG, 36},
     {ELOOP, 40},   {EOVERFLOW, 75}, {ECONNRESET, 104}, {ENOTCONN, 107}, {ETIMEDOUT, 110},
     {EDQUOT, 122},
 };

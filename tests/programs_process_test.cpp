@@ -386,8 +386,8 @@ TEST_P(Conventions, BrokenStreams) {
 // Standard output and error on one pipe, as `program <&- 2>&1 | cat` gives.
 TEST_P(Conventions, HeldOutputComesBeforeTheReportOnOneDescriptor) {
   // Node.js gives a closed standard descriptor /dev/null; a directory fails the wait too.
-  Outcome run = RunToEnd(Of(ForWeb() ? Stream::Directory() : Stream::Closed(),
-                            Stream::OutputPipe(), Stream::SameAsOutput()));
+  Outcome run = RunToEnd(Of(ForWeb() ? Stream::Directory() : Stream::Closed(), Stream::OutputPipe(),
+                            Stream::SameAsOutput()));
   if (!P().waits) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(IsOutput(P(), run.out));

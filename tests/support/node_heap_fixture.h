@@ -27,8 +27,7 @@ namespace morvu::test {
 // upstream when it goes, so lists left behind on purpose do not leak.
 class TTestHeap final : public pmr::memory_resource {
  public:
-  explicit TTestHeap(int fail_at = 0,
-                     pmr::memory_resource* upstream = pmr::new_delete_resource())
+  explicit TTestHeap(int fail_at = 0, pmr::memory_resource* upstream = pmr::new_delete_resource())
       : FailAt(fail_at), Upstream(upstream) {}
   TTestHeap(const TTestHeap&) = delete;
   TTestHeap& operator=(const TTestHeap&) = delete;
@@ -75,8 +74,7 @@ class TTestHeap final : public pmr::memory_resource {
 // Every node allocated while it lives comes from `resource`.
 class TNodeHeapScope {
  public:
-  explicit TNodeHeapScope(pmr::memory_resource* resource)
-      : Previous(SetNodeResource(resource)) {}
+  explicit TNodeHeapScope(pmr::memory_resource* resource) : Previous(SetNodeResource(resource)) {}
   ~TNodeHeapScope() { SetNodeResource(Previous); }
   TNodeHeapScope(const TNodeHeapScope&) = delete;
   TNodeHeapScope& operator=(const TNodeHeapScope&) = delete;
