@@ -67,5 +67,6 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
           ${MORVU_SITE_DIR}/morvu_3_inp.txt
   DEPENDS ${PROJECT_BINARY_DIR}/web/programs.js ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt)
-add_custom_target(morvu_site ALL DEPENDS ${site_programs} ${site_copies}
-                                         ${MORVU_SITE_DIR}/programs.js ${MORVU_SITE_DIR}/morvu_3_inp.txt)
+set(MORVU_SITE_FILES ${site_programs} ${site_copies} ${MORVU_SITE_DIR}/programs.js
+                     ${MORVU_SITE_DIR}/morvu_3_inp.txt)
+add_custom_target(morvu_site ALL DEPENDS ${MORVU_SITE_FILES})

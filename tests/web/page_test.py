@@ -123,7 +123,8 @@ def check_drawing(program, out, figures):
         lines = [line.split() for line in out.split("\r\n")[:2]]
         assert [v for v, _ in before] == lines[0] and [v for v, _ in after] == lines[1]
         removed = [v for v, mark in before if mark == "removed"]
-        assert removed == [v for v in lines[0] if abs(int(v)) > 20], "marked %s" % removed
+        wanted = [v for v in lines[0] if abs(int(v)) > 20]
+        assert removed == wanted, "marked %s, not %s" % (removed, wanted)
     elif program.output == "lines-without-last-negative":
         lines = [line.split() for line in out.split("\r\n")[:2]]
         assert [v for v, _ in before] == lines[0] and [v for v, _ in after] == lines[1]
@@ -218,7 +219,6 @@ def an_uploaded_file_is_the_input(page, programs):
 
 
 def the_keyboard_alone_runs_a_program(page, programs):
-    page.driver.get(page.url)
     keys = page.driver.switch_to.active_element
     keys.send_keys(Keys.TAB)
     assert page.driver.switch_to.active_element == page.element("program")
@@ -304,7 +304,17 @@ def a_screenshot_is_not_blank(page, programs):
     assert colours >= 8, "the screenshot has %d colours" % colours
 
 
+def a_first_run_reaches_its_wait(page, programs):
+    """The time the page's first run takes, loading its module, as a figure."""
+    first = time.monotonic()
+    run_to_the_wait(page, programs["morvu_9"])
+    print("     first run: %.0f ms from the click to the wait" % ((time.monotonic() - first) * 1000))
+    page.element("end-input").click()
+    finish(page, programs["morvu_9"])
+
+
 CHECKS = [
+    a_first_run_reaches_its_wait,
     every_program_ends_with_a_typed_line,
     every_wait_ends_at_the_end_of_input,
     a_bad_token_is_reported_without_a_wait,
@@ -323,12 +333,9 @@ def main(argv):
     page = Page(site)
     failures = 0
     try:
-        first = time.monotonic()
-        run_to_the_wait(page, programs["morvu_9"])
-        print("first run: %.0f ms from the click to the wait" % ((time.monotonic() - first) * 1000))
-        page.element("end-input").click()
-        page.until(page.ended, "morvu_9 ends")
         for check in CHECKS:
+            # Each from a fresh page, whatever the one before left running.
+            page.driver.get(page.url)
             try:
                 check(page, programs)
                 print("ok   " + check.__name__)
