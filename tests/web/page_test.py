@@ -3,7 +3,8 @@
 only: every program runs; its output shows before the closing wait; a typed
 line and the end-of-input control each end the wait with status 0; a bad
 token shows the report with status 1 and no wait; the list is drawn with
-the right boxes and the right ones marked; the page works from the keyboard
+the right boxes and the right ones marked; the report's address resolves
+in the module's debug information; the page works from the keyboard
 alone and at a phone's width; a screenshot is not blank.
 
 usage: page_test.py SITE_DIR PROGRAM_TABLE
@@ -13,6 +14,7 @@ import http.server
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -35,6 +37,7 @@ REPORT_START = "Exception EInOutError in module morvu_3.wasm at "
 class Page:
     def __init__(self, site):
         handler = functools.partial(QuietHandler, directory=site)
+        self.site = site
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
@@ -199,6 +202,13 @@ def a_bad_token_is_reported_without_a_wait(page, programs):
         repr(report)
     assert page.text("output") == ""
     assert not page.waiting(), "waits after the report"
+    # The page's module is the cut one: its address resolves in the full one.
+    address = report[len(REPORT_START):len(REPORT_START) + 8]
+    full = os.path.join(page.site, "..", "bin", "morvu_3.wasm")
+    where = subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "resolve.py"),
+                            "-f", "-i", "-C", "-e", full, "0x" + address],
+                           check=True, capture_output=True, text=True).stdout
+    assert "morvu::i32::LoadFromFile" in where and "/morvu_3/load_from_file.cpp:" in where, where
 
 
 def an_uploaded_file_is_the_input(page, programs):

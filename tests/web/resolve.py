@@ -59,12 +59,18 @@ def ranges(attrs):
 
 
 def name_of(attrs):
-    for key in ("DW_AT_linkage_name", "DW_AT_abstract_origin", "DW_AT_specification", "DW_AT_name"):
-        if key in attrs:
-            m = QUOTED.search(attrs[key])
-            if m:
-                return m.group(1)
-    return "??"
+    """The mangled name of an entry, also through the declaration it refers
+    to (a member function defined apart from its class); else its own name."""
+    for key in ("DW_AT_linkage_name", "DW_AT_abstract_origin"):
+        m = QUOTED.search(attrs.get(key, ""))
+        if m:
+            return m.group(1)
+    for value in attrs.values():
+        m = QUOTED.search(value)
+        if m and m.group(1).startswith("_Z"):
+            return m.group(1)
+    m = QUOTED.search(attrs.get("DW_AT_name", ""))
+    return m.group(1) if m else "??"
 
 
 def frames(path, address):
