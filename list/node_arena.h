@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+
 #include "list/memory_resource.h"
 
 // The sanitizer's header exists only where its runtime does; without it the

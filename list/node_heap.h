@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include "list/memory_resource.h"
 
 #include "list/failure.h"
+#include "list/memory_resource.h"
 #include "list/node_arena.h"
 
 namespace morvu {
