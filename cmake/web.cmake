@@ -10,9 +10,12 @@ set(MORVU_SITE_DIR ${PROJECT_BINARY_DIR}/site)
 set(web_sources ${PROJECT_SOURCE_DIR}/web)
 
 # Linked at -O1: binaryen's -O2 after ASYNCIFY loses the lines of some calls
-# in the debug information, which a report's address must resolve to.
+# in the debug information, which a report's address must resolve to. The
+# memory starts hardly larger than the stack, so that the list's first slab
+# already grows it, and a cap on the module's memory exhausts the heap in
+# the list as an address-space limit does on Linux.
 set(web_link_options
-    -O1 -sMODULARIZE=1 -sINVOKE_RUN=0 -sENVIRONMENT=web,node
+    -O1 -sINITIAL_MEMORY=6291456 -sMODULARIZE=1 -sINVOKE_RUN=0 -sENVIRONMENT=web,node
     -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['morvu_web_read']"
     "-sEXPORTED_FUNCTIONS=['_main']" "-sEXPORTED_RUNTIME_METHODS=['ccall']")
 

@@ -235,6 +235,7 @@ Process::Process(Launch launch) : launch_(std::move(launch)) {
                             ? ProgramPath(launch_.program)
                             : launch_.program;
   std::vector<std::string> words = Emulator();
+  words.insert(words.end(), launch_.emulator_options.begin(), launch_.emulator_options.end());
   // Wine would give a closed descriptor a handle of its own; the launcher
   // gives the program NULL in its place.
   std::string closed;

@@ -134,6 +134,8 @@ struct Launch {
   Stream err = Stream::OutputFile();
   // Runs in the child just before exec: limits, user.
   std::function<void()> before_exec;
+  // Put after MORVU_TEST_EMULATOR's words: the emulator's own limits.
+  std::vector<std::string> emulator_options = {};
 };
 
 // A started child. One that is still running at the end is killed and reaped.

@@ -621,7 +621,11 @@ Outcome RunAt(const SiteRun& site, rlim_t address_space = 0) {
   site.prepare(work);
   Launch launch{std::string(site.program), work.Path(), site.in(), site.out(),
                 Stream::OutputFile(),      {}};
-  if (address_space != 0) {
+  if (address_space != 0 && ForWeb()) {
+    // Node.js reserves more address space than any limit leaves; V8 caps the
+    // module's memory, in pages of 64 KiB, instead.
+    launch.emulator_options = {"--wasm-max-mem-pages=" + std::to_string(address_space >> 16)};
+  } else if (address_space != 0) {
     launch.before_exec = [address_space] { LimitResource(RLIMIT_AS, address_space); };
   }
   return RunToEnd(std::move(launch));
@@ -825,9 +829,12 @@ TEST(ReportAddress, NamesTheFailingStatement) {
     ASSERT_NE(line, "") << "no one line in " << site.file << " holds " << site.statement;
     rlim_t limit = 0;
     if (site.heap != THeap::Whole) {
-      if (UnderEmulator()) continue;  // it needs address space of its own
+      // qemu and Wine need address space of their own.
+      if (UnderEmulator() && !ForWeb()) continue;
       limit = HighestFailingLimit(site.run);
-      if (site.heap == THeap::ExhaustedEarlier) limit -= rlim_t{20} << 20;
+      // Well into the load: a wasm32 node takes half the room, and the
+      // module's memory holds its 5 MiB stack besides.
+      if (site.heap == THeap::ExhaustedEarlier) limit -= (ForWeb() ? rlim_t{12} : rlim_t{20}) << 20;
     }
     SiteRun at = site.run;
     // Node.js gives a closed standard descriptor /dev/null; a directory
