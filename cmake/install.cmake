@@ -8,6 +8,10 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/install_windows.cmake)
   return()
 endif()
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/install_web.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 set(MORVU_MAINTAINER "The morvu maintainers <maintainers@morvu.invalid>"

@@ -1,14 +1,18 @@
 # How a program of the set and a test are made, for every folder of the tree.
 # Included at the top, before any folder, so that no folder has to come first.
 
-# morvu_platform_sources(OUT COMMON... [POSIX sources...] [WIN32 sources...])
+# morvu_platform_sources(OUT COMMON... [POSIX sources...] [WIN32 sources...]
+#                        [WEB sources...])
 # The sources of a target for this platform: the common ones and those of the
-# POSIX or the Win32 platform layer. Every choice between the two is made here.
+# POSIX, the Win32 or the web platform layer. Every choice among them is made
+# here.
 function(morvu_platform_sources out)
-  cmake_parse_arguments(arg "" "" "POSIX;WIN32" ${ARGN})
+  cmake_parse_arguments(arg "" "" "POSIX;WIN32;WEB" ${ARGN})
   set(sources ${arg_UNPARSED_ARGUMENTS})
   if(WIN32)
     list(APPEND sources ${arg_WIN32})
+  elseif(EMSCRIPTEN)
+    list(APPEND sources ${arg_WEB})
   else()
     list(APPEND sources ${arg_POSIX})
   endif()
@@ -21,7 +25,10 @@ endfunction()
 # addresses it was linked for, takes its place. Its code is placed below 4 GiB,
 # where the report's eight hexadecimal digits hold an address (the linker puts
 # mips64el's at 0x120000000 unless told).
-if(MORVU_STATIC AND WIN32)
+if(EMSCRIPTEN)
+  # A module's link options are cmake/web.cmake's.
+  set(MORVU_PROGRAM_LINK_OPTIONS)
+elseif(MORVU_STATIC AND WIN32)
   # MinGW links -static-pie without complaint but leaves the C++ runtime a DLL.
   set(MORVU_PROGRAM_LINK_OPTIONS -static)
 elseif(MORVU_STATIC)
@@ -70,15 +77,16 @@ function(morvu_add_program name)
   endif()
 endfunction()
 
-# morvu_add_test(NAME SOURCES... [POSIX sources...] [WIN32 sources...] [LIBS libs...]
+# morvu_add_test(NAME SOURCES... [POSIX|WIN32|WEB sources...] [LIBS libs...]
 #                [PROGRAMS programs...] [LABELS labels...])
 # One GoogleTest executable over the shared test support (tests/), with the
 # sources of this platform; PROGRAMS are built before it runs. Every
 # parameterised suite names its cases, so the names ctest shows are those
 # names alone, the same in every build.
 function(morvu_add_test name)
-  cmake_parse_arguments(arg "" "" "SOURCES;POSIX;WIN32;LIBS;PROGRAMS;LABELS" ${ARGN})
-  morvu_platform_sources(sources ${arg_SOURCES} POSIX ${arg_POSIX} WIN32 ${arg_WIN32})
+  cmake_parse_arguments(arg "" "" "SOURCES;POSIX;WIN32;WEB;LIBS;PROGRAMS;LABELS" ${ARGN})
+  morvu_platform_sources(sources ${arg_SOURCES} POSIX ${arg_POSIX} WIN32 ${arg_WIN32}
+                         WEB ${arg_WEB})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE morvu_test_support GTest::gtest_main ${arg_LIBS})
   if(arg_PROGRAMS)

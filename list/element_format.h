@@ -125,7 +125,7 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
   const auto pair = static_cast<std::uint64_t>(product >> 64);
   fraction = static_cast<std::uint64_t>(product);
 #endif
-  std::memcpy(out, &kDigitPairs[2 * pair], 2);
+  std::memcpy(out, &kDigitPairs[2 * static_cast<std::size_t>(pair)], 2);
 }
 
 // Two digits per step, the most significant first: the fraction times 100

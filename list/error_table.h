@@ -38,8 +38,9 @@ struct TErrorEntry {
 };
 
 namespace error_causes {
-// errno's names are the C library's, and only Linux has every one of them.
-#ifdef __linux__
+// errno's names are the C library's, and only Linux has every one of them;
+// emscripten's C library has them too, with numbers of its own.
+#if defined(__linux__) || defined(__EMSCRIPTEN__)
 inline constexpr TSystemCause kFileNotFound[] = {{ENOENT, "ENOENT"}};
 inline constexpr TSystemCause kInvalidFilename[] = {
     {ENOTDIR, "ENOTDIR"}, {ENAMETOOLONG, "ENAMETOOLONG"}, {ELOOP, "ELOOP"}};

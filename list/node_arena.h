@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <memory_resource>
+
+#include "list/memory_resource.h"
 
 // The sanitizer's header exists only where its runtime does; without it the
 // poisoning is nothing.
@@ -26,14 +27,13 @@
 
 namespace morvu {
 
-class TNodeArena final : public std::pmr::memory_resource {
+class TNodeArena final : public pmr::memory_resource {
  public:
   // A node is a value and a link, which pads to two words on every machine.
   static constexpr std::size_t kBlockSize = 2 * sizeof(void*);
   static constexpr std::size_t kSlabSize = std::size_t{1} << 20;
 
-  explicit TNodeArena(
-      std::pmr::memory_resource* upstream = std::pmr::new_delete_resource()) noexcept
+  explicit TNodeArena(pmr::memory_resource* upstream = pmr::new_delete_resource()) noexcept
       : Upstream(upstream) {}
   TNodeArena(const TNodeArena&) = delete;
   TNodeArena& operator=(const TNodeArena&) = delete;
@@ -84,11 +84,11 @@ class TNodeArena final : public std::pmr::memory_resource {
  private:
   void* do_allocate(std::size_t size, std::size_t align) override;
   void do_deallocate(void* block, std::size_t size, std::size_t align) override;
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+  bool do_is_equal(const pmr::memory_resource& other) const noexcept override {
     return this == &other;
   }
 
-  std::pmr::memory_resource* Upstream;
+  pmr::memory_resource* Upstream;
   void* Slabs = nullptr;  // each slab begins with a link to the one before
   char* NextBlock = nullptr;
   char* SlabEnd = nullptr;

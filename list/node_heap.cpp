@@ -12,13 +12,13 @@ TNodeArena* MakeDefaultArena() noexcept {
 }
 
 TNodeArena* const default_arena = MakeDefaultArena();
-std::pmr::memory_resource* node_resource = default_arena;
+pmr::memory_resource* node_resource = default_arena;
 }  // namespace
 
 TNodeArena* ActiveArena = default_arena;
 
-std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* resource) noexcept {
-  std::pmr::memory_resource* previous = node_resource;
+pmr::memory_resource* SetNodeResource(pmr::memory_resource* resource) noexcept {
+  pmr::memory_resource* previous = node_resource;
   node_resource = resource;
   ActiveArena = dynamic_cast<TNodeArena*>(resource);
   return previous;

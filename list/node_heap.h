@@ -3,16 +3,16 @@
 #pragma once
 
 #include <cstddef>
-#include <memory_resource>
 
 #include "list/failure.h"
+#include "list/memory_resource.h"
 #include "list/node_arena.h"
 
 namespace morvu {
 
 // Where node blocks come from, from now on; returns the resource before. Tests
 // put in one that fails on purpose.
-std::pmr::memory_resource* SetNodeResource(std::pmr::memory_resource* resource) noexcept;
+pmr::memory_resource* SetNodeResource(pmr::memory_resource* resource) noexcept;
 
 // Raises EOutOfMemory, at the address just after its call, when the heap is
 // exhausted.

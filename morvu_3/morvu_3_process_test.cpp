@@ -160,6 +160,7 @@ TEST(Morvu3, TheElementThatFillsTheHeldBufferDeliversIt) {
 TEST(Morvu3, DevNullIsWrittenAsAFileIs) {
   if (!kCountsOnlyProgramWrites) GTEST_SKIP() << "the sanitizer runtimes write too";
   MORVU_NOT_FOR_WINDOWS("Wine's calls to its server count as writes too");
+  MORVU_NOT_FOR_WEB("Node.js writes to descriptors of its own");
   WorkDir work;
   std::string input;
   for (int i = 0; i < 20000; ++i) input += "-123456 7\n";

@@ -189,19 +189,30 @@ std::string Stream::ReadUntil(const std::function<bool(const std::string&)>& don
 
 std::string ProgramPath(std::string_view name) {
   const char* dir = std::getenv("MORVU_TEST_BIN_DIR");
-  return std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) + "/" + ModuleOf(name);
+  // A web program is the script that Node.js runs; its report names the module.
+  std::string file = ForWeb() ? std::string(name) + ".js" : ModuleOf(name);
+  return std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) + "/" + file;
 }
 
+namespace {
+bool TargetIs(std::string_view name) {
+  const char* target = std::getenv("MORVU_TEST_TARGET");
+  return target != nullptr && std::string_view(target) == name;
+}
+}  // namespace
+
 bool ForWindows() {
-  static const bool windows = [] {
-    const char* target = std::getenv("MORVU_TEST_TARGET");
-    return target != nullptr && std::string_view(target) == "windows";
-  }();
+  static const bool windows = TargetIs("windows");
   return windows;
 }
 
+bool ForWeb() {
+  static const bool web = TargetIs("web");
+  return web;
+}
+
 std::string ModuleOf(std::string_view program) {
-  return std::string(program) + (ForWindows() ? ".exe" : "");
+  return std::string(program) + (ForWindows() ? ".exe" : ForWeb() ? ".wasm" : "");
 }
 
 const char* ReaderGoneMessage() {
@@ -224,6 +235,7 @@ Process::Process(Launch launch) : launch_(std::move(launch)) {
                             ? ProgramPath(launch_.program)
                             : launch_.program;
   std::vector<std::string> words = Emulator();
+  words.insert(words.end(), launch_.emulator_options.begin(), launch_.emulator_options.end());
   // Wine would give a closed descriptor a handle of its own; the launcher
   // gives the program NULL in its place.
   std::string closed;
@@ -427,7 +439,10 @@ unsigned long BytesIntoTheCall(const std::string& program) {
   std::ifstream elf(program, std::ios::binary);
   unsigned char header[20] = {};
   elf.read(reinterpret_cast<char*>(header), sizeof header);
-  if (std::string_view(reinterpret_cast<const char*>(header), 4) !=
+  std::string_view magic(reinterpret_cast<const char*>(header), 4);
+  // A WebAssembly engine gives the call's own offset.
+  if (magic == std::string_view("\0asm", 4)) return 0;
+  if (magic !=
       "\x7f"
       "ELF")
     return 1;
@@ -460,6 +475,10 @@ bool HaveAddr2line() {
   // The report's address is an offset from the image base, where addr2line
   // finds a Windows executable's code; an ELF program's base is 0.
   unsigned long long at = std::stoull(address[1].str(), nullptr, 16);
+  // The debug information of a web program is its module's.
+  if (ForWeb() && program.ends_with(".js")) {
+    return ResolvesTo(program.substr(0, program.size() - 3) + ".wasm", err, function, source_line);
+  }
   if (const char* base = std::getenv("MORVU_TEST_IMAGE_BASE")) at += std::stoull(base, nullptr, 16);
   char before[32];
   std::snprintf(before, sizeof before, "0x%llX", at - BytesIntoTheCall(program));

@@ -134,6 +134,8 @@ struct Launch {
   Stream err = Stream::OutputFile();
   // Runs in the child just before exec: limits, user.
   std::function<void()> before_exec;
+  // Put after MORVU_TEST_EMULATOR's words: the emulator's own limits.
+  std::vector<std::string> emulator_options = {};
 };
 
 // A started child. One that is still running at the end is killed and reaped.
@@ -180,6 +182,10 @@ inline bool UnderEmulator() {
 
 // Whether the programs are Windows programs (MORVU_TEST_TARGET=windows).
 bool ForWindows();
+// Whether the programs are WebAssembly modules run by Node.js
+// (MORVU_TEST_TARGET=web): NAME.js, whose report names NAME.wasm, resolved
+// with MORVU_TEST_ADDR2LINE (tests/web/addr2line.sh).
+bool ForWeb();
 // The module a failure report of `program` names: its file name.
 std::string ModuleOf(std::string_view program);
 // The message of a write to a pipe whose reader has gone: EPIPE on Linux;
@@ -190,6 +196,10 @@ const char* ReaderGoneMessage();
 // cannot show.
 #define MORVU_NOT_FOR_WINDOWS(reason) \
   if (::morvu::test::ForWindows()) GTEST_SKIP() << "not for Windows: " << (reason)
+
+// Skips a test of something Node.js does not let a program do or see.
+#define MORVU_NOT_FOR_WEB(reason) \
+  if (::morvu::test::ForWeb()) GTEST_SKIP() << "not under Node.js: " << (reason)
 
 // Skips a test that cannot run when the programs run under an emulator.
 #define MORVU_NATIVE_ONLY(reason) \

@@ -280,6 +280,7 @@ TEST_P(Conventions, ToATerminalEverythingShowsBeforeAnyInput) {
 TEST_P(Conventions, DevNullIsWrittenAsAFileIs) {
   if (!kCountsOnlyProgramWrites) GTEST_SKIP() << "the sanitizer runtimes write too";
   MORVU_NOT_FOR_WINDOWS("Wine's calls to its server count as writes too");
+  MORVU_NOT_FOR_WEB("Node.js writes to descriptors of its own");
   Outcome file = RunToEnd(Of(Stream::FileWith("\n"), Stream::OutputFile()));
   Outcome null = RunToEnd(Of(Stream::FileWith("\n"), Stream::Device("/dev/null")));
   ASSERT_EQ(file.status, 0);
@@ -336,6 +337,8 @@ TEST_P(Conventions, BrokenStreams) {
   for (const Broken& c : kBroken) {
     SCOPED_TRACE(c.name);
     if (ForWindows() && c.windows_message == nullptr) continue;
+    // Node.js gives a closed standard descriptor /dev/null: 104 and 105 cannot occur.
+    if (ForWeb() && (c.in == Stream::Closed || c.out == Stream::Closed)) continue;
     const char* message = ForWindows() ? c.windows_message : c.message;
     bool held = ForWindows() && c.held_under_wine;
     bool fails = c.input ? P().waits : P().writes;
@@ -358,7 +361,7 @@ TEST_P(Conventions, BrokenStreams) {
       EXPECT_TRUE(IsOutput(P(), run.out));
     }
     // One write of the first element, then the report's two.
-    if (c.first_element && kCountsOnlyProgramWrites && !ForWindows()) {
+    if (c.first_element && kCountsOnlyProgramWrites && !ForWindows() && !ForWeb()) {
       EXPECT_EQ(run.writes, 3);
     }
   }
@@ -366,7 +369,9 @@ TEST_P(Conventions, BrokenStreams) {
 
 // Standard output and error on one pipe, as `program <&- 2>&1 | cat` gives.
 TEST_P(Conventions, HeldOutputComesBeforeTheReportOnOneDescriptor) {
-  Outcome run = RunToEnd(Of(Stream::Closed(), Stream::OutputPipe(), Stream::SameAsOutput()));
+  // Node.js gives a closed standard descriptor /dev/null; a directory fails the wait too.
+  Outcome run = RunToEnd(Of(ForWeb() ? Stream::Directory() : Stream::Closed(), Stream::OutputPipe(),
+                            Stream::SameAsOutput()));
   if (!P().waits) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(IsOutput(P(), run.out));
@@ -375,7 +380,8 @@ TEST_P(Conventions, HeldOutputComesBeforeTheReportOnOneDescriptor) {
   EXPECT_EQ(run.status, 1);
   std::size_t report = std::min(run.out.find("Exception "), run.out.size());
   EXPECT_TRUE(IsOutput(P(), run.out.substr(0, report)));
-  EXPECT_TRUE(Reported(run.out.substr(report), "I/O error 104."));
+  EXPECT_TRUE(
+      Reported(run.out.substr(report), ForWeb() ? "File access denied." : "I/O error 104."));
 }
 
 // The output went out as the wait began: a reader that leaves during the
@@ -518,6 +524,7 @@ TEST_P(Conventions, RunAndReportOnASmallStack) {
 
 TEST_P(Conventions, ReportNamesTheExecutableNotTheNameItWasStartedBy) {
   MORVU_NOT_FOR_WINDOWS("a program started through a symbolic link is Linux's");
+  MORVU_NOT_FOR_WEB("the report names the module the script loads, whatever the script's name");
   TTempDir dir;
   std::string alias = dir.File("alias.run");
   ASSERT_EQ(symlink(Path().c_str(), alias.c_str()), 0);
@@ -598,7 +605,11 @@ Outcome RunAt(const SiteRun& site, rlim_t address_space = 0) {
   site.prepare(work);
   Launch launch{std::string(site.program), work.Path(), site.in(), site.out(),
                 Stream::OutputFile(),      {}};
-  if (address_space != 0) {
+  if (address_space != 0 && ForWeb()) {
+    // Node.js reserves more address space than any limit leaves; V8 caps the
+    // module's memory, in pages of 64 KiB, instead.
+    launch.emulator_options = {"--wasm-max-mem-pages=" + std::to_string(address_space >> 16)};
+  } else if (address_space != 0) {
     launch.before_exec = [address_space] { LimitResource(RLIMIT_AS, address_space); };
   }
   return RunToEnd(std::move(launch));
@@ -802,11 +813,18 @@ TEST(ReportAddress, NamesTheFailingStatement) {
     ASSERT_NE(line, "") << "no one line in " << site.file << " holds " << site.statement;
     rlim_t limit = 0;
     if (site.heap != THeap::Whole) {
-      if (UnderEmulator()) continue;  // it needs address space of its own
+      // qemu and Wine need address space of their own.
+      if (UnderEmulator() && !ForWeb()) continue;
       limit = HighestFailingLimit(site.run);
-      if (site.heap == THeap::ExhaustedEarlier) limit -= rlim_t{20} << 20;
+      // Well into the load: a wasm32 node takes half the room, and the
+      // module's memory holds its 5 MiB stack besides.
+      if (site.heap == THeap::ExhaustedEarlier) limit -= (ForWeb() ? rlim_t{12} : rlim_t{20}) << 20;
     }
-    Outcome run = RunAt(site.run, limit);
+    SiteRun at = site.run;
+    // Node.js gives a closed standard descriptor /dev/null; a directory
+    // fails the same statement.
+    if (ForWeb() && at.in == Stream::Closed) at.in = Stream::Directory;
+    Outcome run = RunAt(at, limit);
     ASSERT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(ResolvesTo(ProgramPath(site.run.program), run.err, site.function, line));
   }
@@ -960,6 +978,7 @@ TEST(ModuleName, ControlBytesInTheNameCannotAddLinesToTheReport) {
        "del?end", "del?end"},
       {"caf\xc3\xa9 \xc3\xa0 la carte", "caf\xc3\xa9 \xc3\xa0 la carte", "caf\x82 \x85 la carte"},
   };
+  MORVU_NOT_FOR_WEB("the report names the module the script loads, whatever the script's name");
   for (const Case& c : cases) {
     if (ForWindows() && c.shown_on_windows == nullptr) continue;
     SCOPED_TRACE(c.shown);

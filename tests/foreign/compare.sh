@@ -18,6 +18,11 @@
 # base (MORVU_TEST_IMAGE_BASE). Wine takes /dev/full for the null device, so
 # output to it fails only at the end: there the address must resolve, but
 # names the end's delivery. MORVU_COMPARE_KEEP keeps the runs' directory.
+#
+# MORVU_TEST_TARGET=web: they are NAME.js, run by Node.js (the emulator),
+# whose report names the module NAME.wasm; Node.js gives a closed standard
+# descriptor /dev/null, so runs with one are left out. The address is
+# resolved with the addr2line named (tests/web/resolve.py).
 set -euo pipefail
 export LC_ALL=C
 
@@ -29,6 +34,8 @@ examples=$here/../../examples
 
 windows=false
 [[ ${MORVU_TEST_TARGET:-} == windows ]] && windows=true
+web=false
+[[ ${MORVU_TEST_TARGET:-} == web ]] && web=true
 target_addr2line=${MORVU_TEST_ADDR2LINE:-addr2line}
 image_base=${MORVU_TEST_IMAGE_BASE:-0}
 
@@ -98,7 +105,10 @@ excerpt() {
 # addr2line: one byte, but two in 32-bit Arm code (ELF machine 40), where
 # addr2line takes an odd address for a Thumb one and drops its low bit.
 bytes_into_the_call() {
-  if [[ $(head -c 4 "$1" | od -An -c | tr -d ' ') == 177ELF &&
+  # A WebAssembly engine gives the call's own offset.
+  if [[ $(head -c 4 "$1" | od -An -c | tr -d ' ') == '\0asm' ]]; then
+    echo 0
+  elif [[ $(head -c 4 "$1" | od -An -c | tr -d ' ') == 177ELF &&
         $(od -An -tu2 -j18 -N2 "$1" | tr -d ' ') == 40 ]]; then
     echo 2
   else
@@ -121,6 +131,7 @@ resolve() {
 # directory each (holding morvu_3_inp.txt when INPUT_FILE is not "-").
 compare() {
   local name=$1 program=$2 input=$3 in=$4 out=$5 build
+  $web && [[ $in == closed || $out == closed ]] && return
   for build in native target; do
     local dir=$work/$name.$build
     mkdir -p "$dir"
@@ -133,6 +144,9 @@ compare() {
     if $windows && [[ $build == target ]]; then
       sed -i -E -e "s/ in module $program\.exe at / in module $program at /" \
         -e 's/^I\/O error 23[23]\.\r$/I\/O error 1032.\r/' "$dir/report"
+    fi
+    if $web && [[ $build == target ]]; then
+      sed -i -E "s/ in module $program\.wasm at / in module $program at /" "$dir/report"
     fi
   done
   local a=$work/$name.native b=$work/$name.target file
@@ -155,6 +169,7 @@ compare() {
       target_file+=.exe
       [[ $out == full ]] && held=true
     fi
+    $web && target_file+=.wasm
     where_b=$(resolve "$target_addr2line" "$target_file" "$address_b" "$image_base")
     if [[ -z $where_b || $where_b == *"??"* ]] || { ! $held && [[ $where_a != "$where_b" ]]; }; then
       fail "$name: address $address_b resolves to '$where_b', natively $address_a to '$where_a'"

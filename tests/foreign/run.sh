@@ -4,7 +4,8 @@
 # tests with its toolchain and runs the unit tests under its emulator, runs
 # the build machine's process tests against its programs, compares their
 # bytes with the build machine's own, and then takes the steps of its kind
-# alone (for Windows: the console, the packages, the home left untouched).
+# alone (for Windows: the console, the packages, the home left untouched; for
+# the web: the page).
 #
 # usage: tests/foreign/run.sh TARGET...|all
 #        tests/foreign/run.sh --packages TARGET...|all
@@ -113,6 +114,34 @@ steps_wine() {
     printf '  %s\n' "${written//$'\n'/$'\n'  }" >&2
     passed=false
   fi
+  $passed
+}
+
+packages_node() {
+  echo emscripten
+  echo nodejs
+  # The page's check: headless Chromium driven by Selenium.
+  echo chromium
+  echo chromium-driver
+  echo python3-selenium
+}
+
+steps_node() {
+  local name=$1 passed=true
+  local build=build/check-web
+  echo "== $name: build"
+  cmake --preset check-web > /dev/null && cmake --build --preset check-web || return 1
+  echo "== $name: unit tests under Node.js"
+  ctest --preset check-web || passed=false
+  # Node.js 20 fetches a module's .wasm by URL unless told not to; from a
+  # path it must read the file.
+  MORVU_TEST_EMULATOR="$(field "$name" emulator) --no-experimental-fetch"
+  export MORVU_TEST_TARGET=web MORVU_TEST_BIN_DIR=$PWD/$build/bin MORVU_TEST_EMULATOR
+  export MORVU_TEST_ADDR2LINE=$PWD/tests/web/resolve.py
+  shared_steps 8 || passed=false
+  echo "== $name: the page in headless Chromium"
+  /usr/bin/python3 tests/web/page_test.py "$build/site" "$native/morvu_programs.txt" ||
+    passed=false
   $passed
 }
 

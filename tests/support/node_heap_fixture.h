@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory_resource>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "list/failure.h"
+#include "list/memory_resource.h"
 #include "list/node_heap.h"
 
 namespace morvu::test {
@@ -25,10 +25,9 @@ namespace morvu::test {
 // it, as an exhausted heap does; 0 refuses none. Remembers the blocks it has
 // handed out and those given back, and returns the ones still out to the
 // upstream when it goes, so lists left behind on purpose do not leak.
-class TTestHeap final : public std::pmr::memory_resource {
+class TTestHeap final : public pmr::memory_resource {
  public:
-  explicit TTestHeap(int fail_at = 0,
-                     std::pmr::memory_resource* upstream = std::pmr::new_delete_resource())
+  explicit TTestHeap(int fail_at = 0, pmr::memory_resource* upstream = pmr::new_delete_resource())
       : FailAt(fail_at), Upstream(upstream) {}
   TTestHeap(const TTestHeap&) = delete;
   TTestHeap& operator=(const TTestHeap&) = delete;
@@ -66,7 +65,7 @@ class TTestHeap final : public std::pmr::memory_resource {
   bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
 
   int FailAt;
-  std::pmr::memory_resource* Upstream;
+  pmr::memory_resource* Upstream;
   int AttemptCount = 0;
   std::map<void*, TBlockSize, std::less<>> LiveBlocks;
   std::vector<void*> ReleasedBlocks;
@@ -75,14 +74,13 @@ class TTestHeap final : public std::pmr::memory_resource {
 // Every node allocated while it lives comes from `resource`.
 class TNodeHeapScope {
  public:
-  explicit TNodeHeapScope(std::pmr::memory_resource* resource)
-      : Previous(SetNodeResource(resource)) {}
+  explicit TNodeHeapScope(pmr::memory_resource* resource) : Previous(SetNodeResource(resource)) {}
   ~TNodeHeapScope() { SetNodeResource(Previous); }
   TNodeHeapScope(const TNodeHeapScope&) = delete;
   TNodeHeapScope& operator=(const TNodeHeapScope&) = delete;
 
  private:
-  std::pmr::memory_resource* Previous;
+  pmr::memory_resource* Previous;
 };
 
 // Runs `attempt` with the node heap refusing allocation `n` (counted from 1)

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Two things done to a WebAssembly module's file.
+
+cut IN.wasm OUT.wasm: copies the module without the custom sections behind
+its last standard one (names, debug information). The code keeps every
+offset, so an address the small file reports resolves in the large one.
+
+code-offset FILE.wasm: prints where the code section's contents begin in the
+file. A report's address is an offset into the file; debug information counts
+from the code section.
+"""
+import sys
+
+CODE = 10
+
+
+def leb128(data, at):
+    value, shift = 0, 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, at
+
+
+def sections(data):
+    """(id, start of contents, end) of every section in file order."""
+    if data[:4] != b"\0asm":
+        raise ValueError("not a WebAssembly module")
+    at = 8
+    while at < len(data):
+        size, body = leb128(data, at + 1)
+        yield data[at], body, body + size
+        at = body + size
+
+
+def cut(data):
+    end = 8
+    for section, _, section_end in sections(data):
+        if section != 0:
+            end = section_end
+    return data[:end]
+
+
+def code_offset(data):
+    for section, body, _ in sections(data):
+        if section == CODE:
+            return body
+    raise ValueError("no code section")
+
+
+def main(argv):
+    with open(argv[2], "rb") as f:
+        module = f.read()
+    if argv[1] == "cut" and len(argv) == 4:
+        with open(argv[3], "wb") as f:
+            f.write(cut(module))
+    elif argv[1] == "code-offset" and len(argv) == 3:
+        print(code_offset(module))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
