@@ -1043,6 +1043,7 @@ TEST(ModuleName, IsTheFilesOwnNameHoweverWindowsIsToldIt) {
 // A path longer than Windows' old limit of 260 characters, yet short enough
 // for Linux to start the program by it.
 TEST(ModuleName, IsTheFilesOwnNameInAFolderDeeperThan260Characters) {
+  MORVU_NOT_FOR_WEB("the report names the module the script loads, whatever the script's name");
   TTempDir dir;
   std::string folder = dir.Path();
   for (int level = 0; level < 3; ++level) {

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "web"))
 import wasm_module  # noqa: E402
 
 DWARFDUMP = "llvm-dwarfdump-14"
-DIE = re.compile(r"^0x[0-9a-f]+:( +)(DW_TAG_\w+|NULL)")
+DIE = re.compile(r"^(0x[0-9a-f]+):( +)(DW_TAG_\w+|NULL)")
 ATTR = re.compile(r"^\s+(DW_AT_\w+)\s+\((.*)")
 RANGE = re.compile(r"\[0x([0-9a-f]+), 0x([0-9a-f]+)\)")
 QUOTED = re.compile(r'"(.*)"')
@@ -34,7 +34,7 @@ def dies(dump):
         if m:
             if entry:
                 yield entry
-            entry = (len(m.group(1)), m.group(2), {})
+            entry = (len(m.group(2)), m.group(3), {"offset": m.group(1)})
             last = None
             continue
         m = ATTR.match(line)
@@ -73,29 +73,72 @@ def name_of(attrs):
     return m.group(1) if m else "??"
 
 
-def frames(path, address):
-    dump = subprocess.run([DWARFDUMP, "--debug-info", path], check=True, capture_output=True,
+def debug_info(path):
+    return subprocess.run([DWARFDUMP, "--debug-info", path], check=True, capture_output=True,
                           text=True).stdout
-    chain = []  # the entries holding the address, outermost first
-    found = []
-    for depth, tag, attrs in dies(dump):
-        while chain and chain[-1][0] >= depth:
-            chain.pop()
-        if tag in ("DW_TAG_subprogram", "DW_TAG_inlined_subroutine") and any(
-                a <= address < b for a, b in ranges(attrs)):
-            chain.append((depth, tag, attrs))
-            if len(chain) > len(found):
-                found = list(chain)
+
+
+def compile_dirs(dump):
+    """Each compile unit's directory, by the offset of its line table: a
+    relative name in the unit is relative to it, as addr2line takes it."""
+    found = {}
+    for _, tag, attrs in dies(dump):
+        if tag == "DW_TAG_compile_unit" and "DW_AT_stmt_list" in attrs:
+            m = QUOTED.search(attrs.get("DW_AT_comp_dir", ""))
+            found[int(attrs["DW_AT_stmt_list"].rstrip(")"), 16)] = m.group(1) if m else ""
     return found
 
 
-def line_of(path, address):
+def frames(dump, address):
+    """The entries holding the address, outermost first, and for each entry
+    of a function the inlined calls it holds."""
+    chain = []
+    found = []
+    open_entries = []
+    inlined = {}
+    for depth, tag, attrs in dies(dump):
+        while chain and chain[-1][0] >= depth:
+            chain.pop()
+        while open_entries and open_entries[-1][0] >= depth:
+            open_entries.pop()
+        if tag not in ("DW_TAG_subprogram", "DW_TAG_inlined_subroutine"):
+            continue
+        if tag == "DW_TAG_inlined_subroutine" and open_entries:
+            inlined.setdefault(open_entries[-1][1]["offset"], []).append(attrs)
+        open_entries.append((depth, attrs))
+        if any(a <= address < b for a, b in ranges(attrs)):
+            chain.append((depth, tag, attrs))
+            if len(chain) > len(found):
+                found = list(chain)
+    return found, inlined
+
+
+def lost_inlined_call(dump, frame, inlined, where):
+    """binaryen can leave an inlined call without the ranges of its code,
+    whose lines then stand in the caller's range: where the line's file is
+    that of exactly one function the frame has inlined, that call."""
+    declared = {}
+    for _, tag, attrs in dies(dump):
+        m = QUOTED.search(attrs.get("DW_AT_decl_file", ""))
+        if tag == "DW_TAG_subprogram" and m:
+            declared[attrs["offset"]] = m.group(1)
+    file = where.rsplit(":", 1)[0]
+    calls = []
+    for call in inlined.get(frame["offset"], []):
+        origin = re.match(r"(0x[0-9a-f]+)", call.get("DW_AT_abstract_origin", ""))
+        if origin and declared.get("0x%08x" % int(origin.group(1), 16)) == file:
+            calls.append(call)
+    return calls[0] if len(calls) == 1 else None
+
+
+def line_of(path, address, units):
     dump = subprocess.run([DWARFDUMP, "--debug-line", path], check=True, capture_output=True,
                           text=True).stdout
     best = None
     for table in dump.split("debug_line[")[1:]:
-        dirs = dict((int(i), d) for i, d in re.findall(r'include_directories\[\s*(\d+)\] = "(.*)"',
-                                                         table))
+        unit_dir = units.get(int(table.split("]", 1)[0], 16), "")
+        dirs = dict((int(i), os.path.join(unit_dir, d))
+                    for i, d in re.findall(r'include_directories\[\s*(\d+)\] = "(.*)"', table))
         files = {}
         for i, name, d in re.findall(r'file_names\[\s*(\d+)\]:\s*name: "(.*)"\s*dir_index: (\d+)',
                                      table):
@@ -126,12 +169,18 @@ def main(argv):
     offset = int(argv[-1], 16)
     with open(path, "rb") as f:
         address = offset - wasm_module.code_offset(f.read())
-    chain = frames(path, address)
+    info = debug_info(path)
+    chain, inlined = frames(info, address)
     if not chain:
         print("??\n??:0")
         return
+    units = compile_dirs(info)
+    where = line_of(path, address, units)
+    depth, _, innermost = chain[-1]
+    lost = lost_inlined_call(info, innermost, inlined, where)
+    if lost is not None:
+        chain.append((depth + 1, "DW_TAG_inlined_subroutine", lost))
     names = demangle([name_of(attrs) for _, _, attrs in chain])
-    where = line_of(path, address)
     # Innermost first: each inlined call's place is the line of its caller.
     for k in range(len(chain) - 1, -1, -1):
         print(names[k])
