@@ -31,7 +31,9 @@ inline PNode InsertFromRun(PNode current) {
     block->Next = following;
     // One select, which the compiler makes no branch of.
     current->Next = value < 0 ? block : following;
-    // All ones for a negative value: its sign bit, spread.
+    // All ones for a negative value: its sign bit, spread. Only the bit of
+    // kBlockSize (4, or 3 with 4-byte pointers) counts, so any shift of 27 or
+    // more gives the same run.
     run.TakeWhere(static_cast<std::size_t>(value >> 31));
     current = following;
   }
