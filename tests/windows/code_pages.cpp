@@ -7,7 +7,8 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <string>
+
+#include "tests/windows/run_program.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) return 125;
@@ -16,20 +17,6 @@ int wmain(int argc, wchar_t** argv) {
   };
   // Fails without a console, which the check must then not pass for.
   if (!SetConsoleOutputCP(page(argv[1])) || !SetConsoleCP(page(argv[2]))) return 124;
-  STARTUPINFOW start{};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  start.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  std::wstring command = std::wstring(L"\"") + argv[3] + L"\"";
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(argv[3], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                      &process)) {
-    return 126;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 125;
-  GetExitCodeProcess(process.hProcess, &status);
-  return static_cast<int>(status);
+  return RunProgram(argv[3], GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                    GetStdHandle(STD_ERROR_HANDLE));
 }

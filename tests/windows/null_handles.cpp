@@ -8,7 +8,8 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <string>
+
+#include "tests/windows/run_program.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 125;
@@ -16,20 +17,6 @@ int wmain(int argc, wchar_t** argv) {
   auto handle = [streams](wchar_t letter, DWORD which) {
     return std::wcschr(streams, letter) != nullptr ? nullptr : GetStdHandle(which);
   };
-  STARTUPINFOW start{};
-  start.cb = sizeof start;
-  start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = handle(L'i', STD_INPUT_HANDLE);
-  start.hStdOutput = handle(L'o', STD_OUTPUT_HANDLE);
-  start.hStdError = handle(L'e', STD_ERROR_HANDLE);
-  std::wstring command = std::wstring(L"\"") + argv[2] + L"\"";
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(argv[2], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start,
-                      &process)) {
-    return 126;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD status = 125;
-  GetExitCodeProcess(process.hProcess, &status);
-  return static_cast<int>(status);
+  return RunProgram(argv[2], handle(L'i', STD_INPUT_HANDLE), handle(L'o', STD_OUTPUT_HANDLE),
+                    handle(L'e', STD_ERROR_HANDLE));
 }
