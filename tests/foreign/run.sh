@@ -93,7 +93,9 @@ steps_wine() {
                           awk '$1 == "ImageBase" { print $2 }')
   export MORVU_TEST_TARGET=windows MORVU_TEST_BIN_DIR=$PWD/$build/bin MORVU_TEST_EMULATOR
   export MORVU_TEST_ADDR2LINE=$triple-addr2line MORVU_TEST_IMAGE_BASE
-  shared_steps 6 || passed=false
+  # Now and then Wine fails to start a process, which then ends at once with
+  # no output; a test that fails again when run once more is a real failure.
+  shared_steps 6 --repeat until-pass:2 || passed=false
 
   echo "== $name: the console"
   tests/windows/console.sh "$build/bin" examples || passed=false
@@ -147,11 +149,13 @@ steps_node() {
 
 # The steps every kind shares, for the programs MORVU_TEST_BIN_DIR holds as
 # MORVU_TEST_EMULATOR and the others name them: the process tests of the
-# build machine (JOBS at once) and the byte comparison.
-shared_steps() {
+# build machine (JOBS at once, with ctest's further CTEST_ARGS) and the byte
+# comparison.
+shared_steps() { # shared_steps JOBS [CTEST_ARGS...]
   local jobs=$1 passed=true
+  shift
   echo "== $name: process tests against $MORVU_TEST_BIN_DIR under $MORVU_TEST_EMULATOR"
-  ctest --test-dir "$native" -L '^process$' --output-on-failure -j "$jobs" || passed=false
+  ctest --test-dir "$native" -L '^process$' --output-on-failure -j "$jobs" "$@" || passed=false
   echo "== $name: the same bytes as $native"
   "$here/compare.sh" "$native/bin" || passed=false
   $passed
