@@ -3,7 +3,7 @@
 // files (web/page.js); under Node.js without one, the process's own
 // descriptors serve through Node's fs. read may answer with a promise, which
 // suspends the module (ASYNCIFY) until it settles.
-mergeInto(LibraryManager.library, {
+mergeInto(LibraryManager['library'], {
   $morvuHost__deps: ['$ERRNO_CODES'],
   $morvuHost: function () {
     if (Module['morvuHost']) return Module['morvuHost'];
