@@ -98,10 +98,14 @@ void ExecutableName(char* out, std::size_t size) noexcept;
 // system's own.
 void SetExecutablePathForTest(const char* path) noexcept;
 
-// The file name, without its directory, that `path` leads to once every
-// symbolic link is followed; when it cannot be followed, its own last part if
-// that is no link; else `fallback`.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+// The POSIX layer's way to ExecutableName's answer, tested on its own: the
+// file name, without its directory, that `path` leads to once every symbolic
+// link is followed; when it cannot be followed, its own last part if that is
+// no link; else `fallback`. Windows asks the module's handle for its file's
+// name, and the web's module has the name it was built with.
 void ResolvedFileName(const char* path, const char* fallback, char* out, std::size_t size) noexcept;
+#endif
 
 // `address` as an offset from the executable's load address.
 std::size_t OffsetFromLoadAddress(const void* address) noexcept;

@@ -159,14 +159,6 @@ void ExecutableName(char* out, std::size_t size) noexcept {
   if (length + 1 < size) CopyText(".wasm", 5, out + length, size - length);
 }
 
-void ResolvedFileName(const char* path, const char* fallback, char* out,
-                      std::size_t size) noexcept {
-  const char* name = path != nullptr ? path : fallback;
-  const char* slash = std::strrchr(name, '/');
-  if (slash != nullptr) name = slash + 1;
-  CopyText(name, std::strlen(name), out, size);
-}
-
 // A code address here is already an offset into the module's file: the
 // position the engine gives for the call in its stack trace.
 std::size_t OffsetFromLoadAddress(const void* address) noexcept {

@@ -260,18 +260,6 @@ int CloseFile(TFile file) noexcept {
   return Close(HandleOf(file));
 }
 
-void ResolvedFileName(const char* path, const char* fallback, char* out,
-                      std::size_t size) noexcept {
-  HANDLE handle = path == nullptr
-                      ? INVALID_HANDLE_VALUE
-                      : CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return CopyNarrow(fallback, out, size);
-  bool found = FinalName(handle, out, size);
-  CloseHandle(handle);
-  if (!found) CopyNarrow(fallback, out, size);
-}
-
 void SetExecutablePathForTest(const char* path) noexcept {
   test_path[0] = L'\0';
   if (path != nullptr) MultiByteToWideChar(CP_UTF8, 0, path, -1, test_path, kLongestPath);
