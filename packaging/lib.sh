@@ -124,3 +124,39 @@ check_page_examples() {
   done
   rm -rf -- "$work"
 }
+
+# The user's README $1 of an install whose files lie under root $2 (empty:
+# /) with prefix $3, of kind $4: `prefix` (removed by its uninstall script)
+# or `package` (removed by the package manager). It is a plain ASCII text
+# for Linux: its title and underline, no marker or placeholder left, nothing
+# of the build tree, the contributors' documents or Windows; every path it
+# names under the prefix is there; and it says how this install is removed.
+check_user_readme() {
+  local readme=$1 root=$2 prefix=$3 kind=$4 text title path pattern
+  [[ -f $readme ]] || fail "no user's README at $readme"
+  read_contents text "$readme"
+  title=$(sed -n 1p "$readme")
+  [[ $title =~ ^morvu\ [0-9.]+\ for\ Linux$ && $(sed -n 2p "$readme") == "${title//?/=}" ]] ||
+    fail "$readme does not begin with its title, underlined: $title"
+  ! LC_ALL=C grep -q $'[^\t -~]' "$readme" || fail "$readme is not plain ASCII text with LF line ends"
+  ! grep -qE '^@@|@[A-Z]+@' "$readme" || fail "$readme keeps a marker or a placeholder"
+  for foreign in cmake ctest build/ docs/ .md .exe 'C:\' cmd PowerShell NUL Ctrl-Z\ followed; do
+    [[ $text != *"$foreign"* ]] || fail "$readme, a Linux user's text, names $foreign"
+  done
+  pattern=$(sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$prefix")
+  while IFS= read -r path; do
+    path=${path%.}
+    [[ -e $root$path ]] || fail "$readme names $path, which the install lacks"
+  done < <(grep -oE "$pattern/[^ \"',:;)]*" "$readme")
+  case $kind in
+    prefix)
+      grep -qxF "  \$ sh $prefix/share/doc/morvu/uninstall.sh" "$readme" ||
+        fail "$readme does not give the uninstall of its prefix"
+      [[ $text != *"apt remove"* ]] || fail "$readme of an install into a prefix names apt remove" ;;
+    package)
+      grep -qxF "  # apt remove morvu morvu-dbgsym" "$readme" ||
+        fail "$readme of the package does not say how apt removes it"
+      [[ $text != *uninstall.sh* ]] || fail "$readme of the package names uninstall.sh" ;;
+    *) fail "check_user_readme: kind is prefix or package, not $kind" ;;
+  esac
+}
