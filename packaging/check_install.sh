@@ -42,10 +42,11 @@ for program in "${programs[@]}"; do
   check_program_runs "$table" "$binary" "$example" "$work"
 done
 
-# The examples of the installed pages, which name this prefix's paths.
+# The examples of the installed pages and README, which name this prefix's paths.
 for program in "${programs[@]}"; do
   check_page_examples "$prefix/share/man/man1/$program.1.gz" "$prefix/bin"
 done
+check_readme_examples "$doc/README" "$prefix/bin" "$table"
 
 # Nothing else: no library, header or test lands in the prefix.
 mapfile -t installed < <(find "$prefix" -type f | sort)

@@ -3,7 +3,8 @@
 # leaves the home of a new user as it was before the install: in a fresh,
 # empty home with the prefix ~/.local, and in one whose ~/.local holds files
 # and folders of others, an empty folder the install uses among them. Run
-# twice over itself, the install is still removed whole. A record naming a
+# twice over itself, the install is still removed whole; neither cpack nor an
+# install under DESTDIR touches its record in the prefix. A record naming a
 # path outside the prefix makes the uninstall remove nothing. The installed
 # README gives the same command.
 # Usage: check_uninstall.sh BUILD_DIR SOURCE_DIR
@@ -55,6 +56,15 @@ install_here
 cp -- "$record" "$work/record"
 package
 cmp -s -- "$record" "$work/record" || fail "cpack -G DEB changed the record of the install in the prefix"
+# An install staged under DESTDIR, for a package, writes no record there or here.
+log=$(DESTDIR=$work/stage cmake --install "$build" --prefix "$prefix" 2>&1) ||
+  fail "cmake --install under DESTDIR failed:"$'\n'"$log"
+cmp -s -- "$record" "$work/record" || fail "an install under DESTDIR changed the record of the install in the prefix"
+[[ -f $work/stage$prefix/share/doc/morvu/README ]] || fail "no README staged under DESTDIR"
+for own in install_manifest.txt uninstall.sh; do
+  [[ ! -e $work/stage$prefix/share/doc/morvu/$own ]] || fail "an install under DESTDIR stages $own"
+done
+rm -rf -- "$work/stage"
 readme=$prefix/share/doc/morvu/README
 grep -qxF "  \$ ${command/\~/$home}" "$readme" || fail "the installed README does not give '$command'"
 uninstall

@@ -160,3 +160,41 @@ check_user_readme() {
     *) fail "check_user_readme: kind is prefix or package, not $kind" ;;
   esac
 }
+
+# Every example of the user's README $1 before its section Uninstalling, a
+# block of lines indented by two blanks whose first is a `$ ` command, runs
+# as shown: its commands, in one shell in a fresh directory with the
+# programs of directory $2 first on PATH and standard input at its end, write
+# the block's other lines to standard output and standard error, with
+# carriage returns dropped, trailing blanks aside, a report's address taken
+# for any other, and `(press Enter)` standing for the closing wait; the
+# status is the output's to show. A block that runs a program of table $3
+# drawing a random list is not compared.
+check_readme_examples() {
+  local readme=$1 bin=$2 table=$3 block shown commands actual work program i=0
+  local -a random=()
+  for program in $(table_programs "$table"); do
+    [[ $(table_field "$table" "$program" list) == random ]] && random+=("$program")
+  done
+  work=$(mktemp -d)
+  while IFS= read -r -d '' block; do
+    i=$((i + 1))
+    for program in "${random[@]}"; do
+      if [[ $block =~ (^|[ /])$program( |$'\n'|$) ]]; then continue 2; fi
+    done
+    commands=$(sed -n 's/^\$ //p' <<<"$block")
+    shown=$(sed -e '/^\$ /d' -e '/^(press Enter)$/d' <<<"$block" |
+            sed -E -e 's/[[:blank:]]*$//' -e 's/ at [0-9A-F]{8}\.$/ at ADDRESS./')
+    mkdir "$work/$i"
+    actual=$(cd "$work/$i" && PATH="$bin:$PATH" bash -c "$commands" 2>&1 </dev/null | tr -d '\r' |
+             sed -E -e 's/[[:blank:]]*$//' -e 's/ at [0-9A-F]{8}\.$/ at ADDRESS./') || :
+    [[ $actual == "$shown" ]] ||
+      fail "$readme: the example"$'\n'"$block"$'\n'"gives"$'\n'"$actual"
+  done < <(awk '/^Uninstalling$/ { exit }
+                /^  \$ / && !inside { inside = 1; block = "" }
+                inside && /^  / { block = block substr($0, 3) "\n"; next }
+                inside { inside = 0; printf "%s%c", block, 0 }
+                END { if (inside) printf "%s%c", block, 0 }' "$readme")
+  ((i > 0)) || fail "$readme shows no example"
+  rm -rf -- "$work"
+}
