@@ -42,11 +42,22 @@ add_custom_command(
   COMMENT "Compressing the changelog")
 add_custom_target(morvu_changelog ALL DEPENDS ${docs}/changelog.gz)
 
+# The folders the install puts files into: the record of an install into a
+# prefix, which the uninstall reads, lists those the install made.
+set(man1 ${CMAKE_INSTALL_MANDIR}/man1)
+set(manifest_code "
+  set(FOLDERS [[${CMAKE_INSTALL_BINDIR};${man1};${CMAKE_INSTALL_DOCDIR}]])
+  set(DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+  set(VERSION ${PROJECT_VERSION})
+  set(UNINSTALL [[${PROJECT_SOURCE_DIR}/packaging/uninstall.sh.in]])")
+install(CODE "${manifest_code}
+  set(STEP begin)
+  include([[${PROJECT_SOURCE_DIR}/packaging/install_manifest.cmake]])")
+
 foreach(program IN LISTS MORVU_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The page names the paths of the prefix installed to, which --prefix and
   # the package choose only now.
-  set(man1 ${CMAKE_INSTALL_MANDIR}/man1)
   install(CODE "
     set(PROGRAM ${program})
     set(SOURCE_DIR [[${PROJECT_SOURCE_DIR}/man]])
@@ -58,13 +69,38 @@ foreach(program IN LISTS MORVU_PROGRAMS)
     set(OUTPUT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${man1}/${program}.1.gz\")
     message(STATUS \"Installing: \${OUTPUT}\")
     include([[${MORVU_PAGE_SCRIPT}]])
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${OUTPUT}\")")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES
+         \"\${CMAKE_INSTALL_PREFIX}/${man1}/${program}.1.gz\")")
 endforeach()
 
 # CMAKE_INSTALL_DOCDIR is share/doc/morvu.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
-              ${docs}/copyright ${docs}/changelog.gz
+install(FILES ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt ${docs}/copyright
+              ${docs}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The user's README, a text of its own for Linux (packaging/linux/README.txt)
+# with the passages it shares with the Windows one, naming the paths of the
+# prefix, and saying how this install is removed: by the uninstall script of
+# an install into a prefix, or by the package manager.
+install(CODE "
+  set(SOURCE [[${PROJECT_SOURCE_DIR}/packaging/linux/README.txt]])
+  set(SHARED [[${PROJECT_SOURCE_DIR}/packaging/windows/README.txt]])
+  set(PROGRAMS [[${MORVU_PROGRAMS}]])
+  set(VERSION ${PROJECT_VERSION})
+  set(PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  set(DOCDIR [[${CMAKE_INSTALL_DOCDIR}]])
+  set(DROP package)
+  if(MORVU_STAGED)
+    set(DROP prefix)
+  endif()
+  set(OUTPUT \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/README\")
+  message(STATUS \"Installing: \${OUTPUT}\")
+  include([[${PROJECT_SOURCE_DIR}/packaging/user_text.cmake]])
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES
+       \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/README\")")
+install(CODE "${manifest_code}
+  set(STEP end)
+  include([[${PROJECT_SOURCE_DIR}/packaging/install_manifest.cmake]])")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME morvu)

@@ -28,8 +28,9 @@ foreach(source IN ITEMS packaging/windows/README.txt LICENSE)
   set(text ${PROJECT_BINARY_DIR}/windows/${name})
   add_custom_command(
     OUTPUT ${text}
-    COMMAND sh -c "mkdir -p '${PROJECT_BINARY_DIR}/windows' && sed -e 's/@VERSION@/${PROJECT_VERSION}/g' -e 's/$/\\r/' '${PROJECT_SOURCE_DIR}/${source}' > '${text}'"
-    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/${source} -DOUTPUT=${text}
+            -DVERSION=${PROJECT_VERSION} -DCRLF=ON -P ${PROJECT_SOURCE_DIR}/packaging/user_text.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/packaging/user_text.cmake
     COMMENT "${name} with CR LF" VERBATIM)
   list(APPEND windows_texts ${text})
 endforeach()

@@ -2,9 +2,9 @@
 # `cpack -G DEB` builds the package morvu with its version, maintainer,
 # description and computed dependencies, and its debug package morvu-dbgsym;
 # lintian finds no error and no warning in either beyond the committed
-# overrides. Unpacked with dpkg-deb -x into a temporary root, the stripped
-# programs run on real input, and the debug package resolves a failure
-# report's address to a source line.
+# overrides. The package holds the user's README for Linux. Unpacked with
+# dpkg-deb -x into a temporary root, the stripped programs run on real input,
+# and the debug package resolves a failure report's address to a source line.
 # Usage: check_deb.sh BUILD_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -62,12 +62,19 @@ mapfile -t stray < <(cd "$root" && find . -type f ! -path './usr/bin/*' \
   ! -path './usr/share/lintian/overrides/morvu' ! -path './usr/lib/debug/.build-id/*')
 ((${#stray[@]} == 0)) || fail "files outside the packages' places: ${stray[*]}"
 
+# The user's README for Linux, which says apt removes the package; the record
+# and uninstall of an install into a prefix stay out of it.
+check_user_readme "$root/usr/share/doc/morvu/README" "$root" /usr package
+for own in install_manifest.txt uninstall.sh; do
+  [[ ! -e $root/usr/share/doc/morvu/$own ]] || fail "the package holds $own of an install into a prefix"
+done
+
 example=$root/usr/share/doc/morvu/morvu_3_inp.txt
 for program in "${programs[@]}"; do
   page=$root/usr/share/man/man1/$program.1.gz
   [[ -f $page ]] || fail "the package lacks the page of $program"
   check_compressed "$page"
-  zcat -- "$page" | grep -qF "/usr/share/doc/morvu/README.md" ||
+  zcat -- "$page" | grep -q '/usr/share/doc/morvu/README$' ||
     fail "the packaged page of $program does not name /usr/share/doc/morvu"
   binary=$root/usr/bin/$program
   [[ $(file -b -- "$binary") == *", stripped"* ]] || fail "$program is not stripped"

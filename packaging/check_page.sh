@@ -50,7 +50,7 @@ if [[ $system == windows ]]; then
 else
   expect 'addr2line -f -i -e /path/to/program $(printf 0x%X $((0xADDRESS - 1)))'
   expect "1000+e I/O error 1000+e."
-  expect "$docdir/README.md"
+  expect "$docdir/README "
   expect "$docdir/copyright"
 fi
 [[ ! $text =~ @MORVU_[A-Z_]+@ ]] || fail "$page keeps a placeholder: ${BASH_REMATCH[0]}"

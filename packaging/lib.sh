@@ -124,3 +124,77 @@ check_page_examples() {
   done
   rm -rf -- "$work"
 }
+
+# The user's README $1 of an install whose files lie under root $2 (empty:
+# /) with prefix $3, of kind $4: `prefix` (removed by its uninstall script)
+# or `package` (removed by the package manager). It is a plain ASCII text
+# for Linux: its title and underline, no marker or placeholder left, nothing
+# of the build tree, the contributors' documents or Windows; every path it
+# names under the prefix is there; and it says how this install is removed.
+check_user_readme() {
+  local readme=$1 root=$2 prefix=$3 kind=$4 text title path pattern
+  [[ -f $readme ]] || fail "no user's README at $readme"
+  read_contents text "$readme"
+  title=$(sed -n 1p "$readme")
+  [[ $title =~ ^morvu\ [0-9.]+\ for\ Linux$ && $(sed -n 2p "$readme") == "${title//?/=}" ]] ||
+    fail "$readme does not begin with its title, underlined: $title"
+  ! LC_ALL=C grep -q $'[^\t -~]' "$readme" || fail "$readme is not plain ASCII text with LF line ends"
+  ! grep -qE '^@@|@[A-Z]+@' "$readme" || fail "$readme keeps a marker or a placeholder"
+  for foreign in cmake ctest build/ docs/ .md .exe 'C:\' cmd PowerShell NUL Ctrl-Z\ followed; do
+    [[ $text != *"$foreign"* ]] || fail "$readme, a Linux user's text, names $foreign"
+  done
+  pattern=$(sed 's/[][\.*^$+?(){}|/]/\\&/g' <<<"$prefix")
+  while IFS= read -r path; do
+    path=${path%.}
+    [[ -e $root$path ]] || fail "$readme names $path, which the install lacks"
+  done < <(grep -oE "$pattern/[^ \"',:;)]*" "$readme")
+  case $kind in
+    prefix)
+      grep -qxF "  \$ sh $prefix/share/doc/morvu/uninstall.sh" "$readme" ||
+        fail "$readme does not give the uninstall of its prefix"
+      [[ $text != *"apt remove"* ]] || fail "$readme of an install into a prefix names apt remove" ;;
+    package)
+      grep -qxF "  # apt remove morvu morvu-dbgsym" "$readme" ||
+        fail "$readme of the package does not say how apt removes it"
+      [[ $text != *uninstall.sh* ]] || fail "$readme of the package names uninstall.sh" ;;
+    *) fail "check_user_readme: kind is prefix or package, not $kind" ;;
+  esac
+}
+
+# Every example of the user's README $1 before its section Uninstalling, a
+# block of lines indented by two blanks whose first is a `$ ` command, runs
+# as shown: its commands, in one shell in a fresh directory with the
+# programs of directory $2 first on PATH and standard input at its end, write
+# the block's other lines to standard output and standard error, with
+# carriage returns dropped, trailing blanks aside, a report's address taken
+# for any other, and `(press Enter)` standing for the closing wait; the
+# status is the output's to show. A block that runs a program of table $3
+# drawing a random list is not compared.
+check_readme_examples() {
+  local readme=$1 bin=$2 table=$3 block shown commands actual work program i=0
+  local -a random=()
+  for program in $(table_programs "$table"); do
+    [[ $(table_field "$table" "$program" list) == random ]] && random+=("$program")
+  done
+  work=$(mktemp -d)
+  while IFS= read -r -d '' block; do
+    i=$((i + 1))
+    for program in "${random[@]}"; do
+      if [[ $block =~ (^|[ /])$program( |$'\n'|$) ]]; then continue 2; fi
+    done
+    commands=$(sed -n 's/^\$ //p' <<<"$block")
+    shown=$(sed -e '/^\$ /d' -e '/^(press Enter)$/d' <<<"$block" |
+            sed -E -e 's/[[:blank:]]*$//' -e 's/ at [0-9A-F]{8}\.$/ at ADDRESS./')
+    mkdir "$work/$i"
+    actual=$(cd "$work/$i" && PATH="$bin:$PATH" bash -c "$commands" 2>&1 </dev/null | tr -d '\r' |
+             sed -E -e 's/[[:blank:]]*$//' -e 's/ at [0-9A-F]{8}\.$/ at ADDRESS./') || :
+    [[ $actual == "$shown" ]] ||
+      fail "$readme: the example"$'\n'"$block"$'\n'"gives"$'\n'"$actual"
+  done < <(awk '/^Uninstalling$/ { exit }
+                /^  \$ / && !inside { inside = 1; block = "" }
+                inside && /^  / { block = block substr($0, 3) "\n"; next }
+                inside { inside = 0; printf "%s%c", block, 0 }
+                END { if (inside) printf "%s%c", block, 0 }' "$readme")
+  ((i > 0)) || fail "$readme shows no example"
+  rm -rf -- "$work"
+}
