@@ -74,7 +74,8 @@ void WriteUsage() {
   WriteLine(program.Name);
   WriteOut(program.Summary);
   WriteLine(".");
-  WriteLine("It takes no arguments and ignores any it is given, but for --help or --version alone.");
+  WriteLine(
+      "It takes no arguments and ignores any it is given, but for --help or --version alone.");
   WriteOut("Manual page: ");
   WriteLine(program.ManualPage);
 }

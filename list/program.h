@@ -27,8 +27,7 @@ int RunProgram(void (*body)(), const char* program_name) noexcept;
 // ignores them, except that a lone --help or --version writes the usage, or
 // the name and version, in place of the run. The answer is checked output as
 // every run's is, and ends the program without the closing wait.
-int RunProgram(void (*body)(), const TProgram& program, int argc,
-               const char* const* argv) noexcept;
+int RunProgram(void (*body)(), const TProgram& program, int argc, const char* const* argv) noexcept;
 
 // The report text for `failure`, as it goes to standard error. Returns its size.
 std::size_t FormatFailureReport(const EFailure& failure, char* out, std::size_t size) noexcept;

@@ -117,8 +117,7 @@ std::string ProgramName(const ::testing::TestParamInfo<const Program*>& info) {
 }
 
 // `out` is what `program` answers to a lone --version, or else to a lone --help.
-::testing::AssertionResult IsAnswer(const Program& program, const std::string& out,
-                                    bool version) {
+::testing::AssertionResult IsAnswer(const Program& program, const std::string& out, bool version) {
   return Checked(program, out, version ? "--version-of " MORVU_VERSION : "--usage");
 }
 
