@@ -100,7 +100,10 @@ int RunProgram(void (*body)(), const TProgram& program, int argc,
   return RunProgram(body, program.FileName);
 }
 
-int RunProgram(void (*body)(), const char* program_name) noexcept {
+// Out of line, so that the delivery at the end is a statement of this
+// function alone on every target: inlined into the one above (the web build
+// does), the address after it resolves to the report's frames as well.
+[[gnu::noinline]] int RunProgram(void (*body)(), const char* program_name) noexcept {
   StartPlatform(program_name);
   try {
     body();
