@@ -82,8 +82,10 @@ function(morvu_add_program name)
   else()
     set(manual_page "man ${name}")
   endif()
-  target_compile_definitions(
-    ${name} PRIVATE "MORVU_PROGRAM={\"$<TARGET_FILE_NAME:${name}>\", \"${name}\", \"${first}${rest}\", \"${manual_page}\", \"${PROJECT_VERSION}\"}")
+  set(fields "$<TARGET_FILE_NAME:${name}>" ${name} "${first}${rest}" "${manual_page}"
+             ${PROJECT_VERSION})
+  list(JOIN fields "\", \"" fields)
+  target_compile_definitions(${name} PRIVATE "MORVU_PROGRAM={\"${fields}\"}")
   if(MORVU_TESTS)
     morvu_add_test(${name}_test SOURCES ${arg_TESTS} POSIX ${arg_POSIX_TESTS} LIBS ${name}_ops)
   endif()

@@ -55,9 +55,6 @@ void ReportFailure(const EFailure& failure) noexcept {
   WriteUnchecked(TStream::Error, shown, n);
   WriteUnchecked(TStream::Error, "\r\n", 2);
 }
-}  // namespace
-
-namespace {
 
 // The program whose usage or version is asked for: a body takes no arguments.
 const TProgram* Answering = nullptr;
