@@ -61,9 +61,11 @@ endif()
 # A program of the set, in its folder: its operations become the library
 # NAME_ops over the list core, main.cpp the program, and the tests beside them
 # the test NAME_test; POSIX_TESTS, which work on descriptors of their own, are
-# left out of a Windows build. The program's file name reaches the runtime as
-# MORVU_PROGRAM_NAME, which the failure report names when the system cannot
-# say which file runs.
+# left out of a Windows build. The program reaches the runtime as
+# MORVU_PROGRAM, a morvu::TProgram (list/program.h): its file name, which the
+# failure report names when the system cannot say which file runs, and what
+# --help and --version answer: the words of its row in MORVU_PROGRAM_TABLE,
+# where this build's install puts its manual page, and the project's version.
 function(morvu_add_program name)
   cmake_parse_arguments(arg "" "" "OPERATIONS;TESTS;POSIX_TESTS" ${ARGN})
   add_library(${name}_ops STATIC ${arg_OPERATIONS})
@@ -71,7 +73,19 @@ function(morvu_add_program name)
   add_executable(${name} main.cpp)
   target_link_libraries(${name} PRIVATE ${name}_ops)
   target_link_options(${name} PRIVATE ${MORVU_PROGRAM_LINK_OPTIONS})
-  target_compile_definitions(${name} PRIVATE MORVU_PROGRAM_NAME="$<TARGET_FILE_NAME:${name}>")
+  set(summary "${MORVU_SUMMARY_${name}}")
+  string(SUBSTRING "${summary}" 0 1 first)
+  string(TOUPPER "${first}" first)
+  string(SUBSTRING "${summary}" 1 -1 rest)
+  if(WIN32)
+    set(manual_page "${name}.txt, in the folder of the programs")
+  else()
+    set(manual_page "man ${name}")
+  endif()
+  set(fields "$<TARGET_FILE_NAME:${name}>" ${name} "${first}${rest}" "${manual_page}"
+             ${PROJECT_VERSION})
+  list(JOIN fields "\", \"" fields)
+  target_compile_definitions(${name} PRIVATE "MORVU_PROGRAM={\"${fields}\"}")
   if(MORVU_TESTS)
     morvu_add_test(${name}_test SOURCES ${arg_TESTS} POSIX ${arg_POSIX_TESTS} LIBS ${name}_ops)
   endif()

@@ -13,11 +13,12 @@ set(web_sources ${PROJECT_SOURCE_DIR}/web)
 # in the debug information, which a report's address must resolve to. The
 # memory starts hardly larger than the stack, so that the list's first slab
 # already grows it, and a cap on the module's memory exhausts the heap in
-# the list as an address-space limit does on Linux.
+# the list as an address-space limit does on Linux. malloc is for the Node.js
+# launcher, which puts main's arguments on the heap.
 set(web_link_options
     -O1 -sINITIAL_MEMORY=6291456 -sMODULARIZE=1 -sINVOKE_RUN=0 -sENVIRONMENT=web,node
     -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['morvu_web_read']"
-    "-sEXPORTED_FUNCTIONS=['_main']" "-sEXPORTED_RUNTIME_METHODS=['ccall']")
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc']" "-sEXPORTED_RUNTIME_METHODS=['ccall']")
 
 set(site_programs)
 foreach(program IN LISTS MORVU_PROGRAMS)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "list/platform.h"
 #include "list/std_output.h"
@@ -54,9 +55,52 @@ void ReportFailure(const EFailure& failure) noexcept {
   WriteUnchecked(TStream::Error, shown, n);
   WriteUnchecked(TStream::Error, "\r\n", 2);
 }
+
+// The program whose usage or version is asked for: a body takes no arguments.
+const TProgram* Answering = nullptr;
+
+// Inlined, so that a failed write is reported at the answer's own statement.
+[[gnu::always_inline]] inline void WriteLine(std::string_view text) {
+  WriteOut(text);
+  WriteLineBreak();
+}
+
+void WriteUsage() {
+  const TProgram& program = *Answering;
+  WriteOut("Usage: ");
+  WriteLine(program.Name);
+  WriteOut(program.Summary);
+  WriteLine(".");
+  WriteLine(
+      "It takes no arguments and ignores any it is given, but for --help or --version alone.");
+  WriteOut("Manual page: ");
+  WriteLine(program.ManualPage);
+}
+
+void WriteVersion() {
+  const TProgram& program = *Answering;
+  WriteOut(program.Name);
+  WriteOut(" ");
+  WriteLine(program.Version);
+}
+
 }  // namespace
 
-int RunProgram(void (*body)(), const char* program_name) noexcept {
+int RunProgram(void (*body)(), const TProgram& program, int argc,
+               const char* const* argv) noexcept {
+  if (argc == 2) {
+    std::string_view option = argv[1];
+    if (option == "--help") body = WriteUsage;
+    if (option == "--version") body = WriteVersion;
+  }
+  Answering = &program;
+  return RunProgram(body, program.FileName);
+}
+
+// Out of line, so that the delivery at the end is a statement of this
+// function alone on every target: inlined into the one above (the web build
+// does), the address after it resolves to the report's frames as well.
+[[gnu::noinline]] int RunProgram(void (*body)(), const char* program_name) noexcept {
   StartPlatform(program_name);
   try {
     body();

@@ -21,6 +21,6 @@ void Main() {
 
 }  // namespace
 
-int main() {
-  return morvu::RunProgram(Main, MORVU_PROGRAM_NAME);
+int main(int argc, char** argv) {
+  return morvu::RunProgram(Main, MORVU_PROGRAM, argc, argv);
 }

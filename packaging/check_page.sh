@@ -24,7 +24,7 @@ title=$(head -n 1 "$page")
 [[ ${BASH_REMATCH[1]} == "$version" ]] ||
   fail "$page: title names version ${BASH_REMATCH[1]}, the project is $version"
 
-for section in NAME SYNOPSIS DESCRIPTION 'EXIT STATUS' FILES DIAGNOSTICS EXAMPLES COPYRIGHT 'SEE ALSO'; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' FILES DIAGNOSTICS EXAMPLES COPYRIGHT 'SEE ALSO'; do
   grep -qx "\.SH $section" "$page" || fail "$page: no section $section"
 done
 grep -A1 -x '\.SH NAME' "$page" | tail -n 1 | grep -q "^$name \\\\- " ||

@@ -251,6 +251,7 @@ Process::Process(Launch launch) : launch_(std::move(launch)) {
     }
   }
   words.push_back(program);
+  if (closed.empty()) words.insert(words.end(), launch_.args.begin(), launch_.args.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());

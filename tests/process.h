@@ -136,6 +136,9 @@ struct Launch {
   std::function<void()> before_exec;
   // Put after MORVU_TEST_EMULATOR's words: the emulator's own limits.
   std::vector<std::string> emulator_options = {};
+  // The program's command line after its name. A Windows program started with
+  // a closed stream gets none: the launcher for those takes none.
+  std::vector<std::string> args = {};
 };
 
 // A started child. One that is still running at the end is killed and reaped.

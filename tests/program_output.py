@@ -7,9 +7,12 @@ there are and what each one does come from the table the build writes
 this file knows what each kind of output looks like.
 
 usage: program_output.py TABLE PROGRAM OUTPUT [--prefix] [--same-as FILE]
+                         [--usage | --version-of VERSION]
   Exits 0 when the file OUTPUT holds what PROGRAM writes in a normal run, or
   with --prefix the beginning of it, and 1 with the reason on standard error.
   --same-as: a list that is not random must give exactly these bytes.
+  --usage, --version-of: OUTPUT is instead what PROGRAM answers to a lone
+  --help, or to a lone --version in a build of VERSION.
 The table is one program a line, in the order of COLUMNS; lines starting
 with "#" are comments."""
 
@@ -169,10 +172,53 @@ def problem(program, out, complete=True, same_as=None):
     return None if found is None else f"{program.name}: {found}; it wrote {out!r}"
 
 
+# What a program answers to a lone --help: its name, what a run shows and how
+# it ends (the words of the table, which this file does not get), that it
+# takes no arguments, and how to read its manual page on Linux or Windows.
+def _usage_lines(program):
+    ending = b"then waits for Enter." if program.waits else b"then exits at once."
+    name = program.name.encode()
+    return (
+        lambda line: line == b"Usage: " + name,
+        lambda line: re.fullmatch(rb"[A-Z][ -~]*, " + re.escape(ending), line) is not None,
+        lambda line: (line.startswith(b"It takes no arguments") and b"--help" in line and
+                      b"--version" in line),
+        lambda line: line in (b"Manual page: man " + name,
+                              b"Manual page: " + name + b".txt, in the folder of the programs"),
+    )
+
+
+def answer_problem(program, out, version=None):
+    """What is wrong with `out` as what `program` writes for a lone --help, or
+    with `version` for a lone --version, or None."""
+    if version is not None:
+        expected = f"{program.name} {version}".encode() + CRLF
+        found = None if out == expected else f"not {expected!r}"
+    elif not out.endswith(CRLF) or b"\n" in out.replace(CRLF, b""):
+        found = "not lines that each end with CR LF"
+    else:
+        lines = out[:-2].split(CRLF)
+        checks = _usage_lines(program)
+        if len(lines) != len(checks):
+            found = f"not {len(checks)} lines"
+        else:
+            wrong = [i + 1 for i, (check, line) in enumerate(zip(checks, lines))
+                     if not check(line)]
+            found = f"line {wrong[0]} is not its usage's" if wrong else None
+    return None if found is None else f"{program.name}: {found}; it wrote {out!r}"
+
+
 def main(argv):
     args = argv[1:]
     complete = "--prefix" not in args
     args = [a for a in args if a != "--prefix"]
+    usage = "--usage" in args
+    args = [a for a in args if a != "--usage"]
+    version = None
+    if "--version-of" in args:
+        at = args.index("--version-of")
+        version = args[at + 1]
+        del args[at:at + 2]
     same_as = None
     if "--same-as" in args:
         at = args.index("--same-as")
@@ -189,7 +235,10 @@ def main(argv):
         return 2
     with open(output, "rb") as f:
         out = f.read()
-    found = problem(programs[name], out, complete, same_as)
+    if usage or version is not None:
+        found = answer_problem(programs[name], out, version)
+    else:
+        found = problem(programs[name], out, complete, same_as)
     if found:
         print(found, file=sys.stderr)
         return 1

@@ -197,6 +197,48 @@ class FixedList(unittest.TestCase):
                     program_output.problem(program, expected[:1], False, same_as=expected))
 
 
+class Answers(unittest.TestCase):
+    """What each program answers to a lone --help or --version."""
+
+    @staticmethod
+    def usage(program, manual=None):
+        ending = "then waits for Enter" if program.waits else "then exits at once"
+        return (f"Usage: {program.name}\r\nPrints a list, {ending}.\r\n"
+                "It takes no arguments and ignores them, but for --help or --version alone.\r\n"
+                f"Manual page: {manual or 'man ' + program.name}\r\n").encode()
+
+    def test_usage(self):
+        for program in program_output.read_table(TABLE).values():
+            ending, other = (b"waits for Enter", b"exits at once")[::1 if program.waits else -1]
+            good = self.usage(program)
+            windows = self.usage(program, f"{program.name}.txt, in the folder of the programs")
+            bad = {"another program's name": good.replace(b"Usage: " + program.name.encode(),
+                                                          b"Usage: morvu_0"),
+                   "the other ending": good.replace(ending, other),
+                   "no full stop": good.replace(b".\r\nIt", b"\r\nIt"),
+                   "no line on the arguments": good.replace(b"It takes no", b"It takes"),
+                   "another page": good.replace(b"man ", b"man morvu_0 "),
+                   "LF for CR LF": good.replace(b"\r\n", b"\n"),
+                   "no line break at the end": good[:-2],
+                   "a line more": good + b"\r\n", "empty": b""}
+            with self.subTest(program=program.name):
+                self.assertIsNone(program_output.answer_problem(program, good))
+                self.assertIsNone(program_output.answer_problem(program, windows))
+            for case, out in bad.items():
+                with self.subTest(program=program.name, case=case):
+                    self.assertIsNotNone(program_output.answer_problem(program, out))
+
+    def test_version(self):
+        for program in program_output.read_table(TABLE).values():
+            good = f"{program.name} 1.2.3\r\n".encode()
+            with self.subTest(program=program.name):
+                self.assertIsNone(program_output.answer_problem(program, good, "1.2.3"))
+                for out in (b"", good[:-2], good.replace(b"\r", b""),
+                            good.replace(b"1.2.3", b"1.2.4"), good + good):
+                    self.assertIsNotNone(program_output.answer_problem(program, out, "1.2.3"))
+                self.assertIsNotNone(program_output.answer_problem(program, good))
+
+
 class CommandLine(unittest.TestCase):
     """The harnesses written in shell call the checker as a command: its exit
     status is their verdict."""
@@ -214,7 +256,10 @@ class CommandLine(unittest.TestCase):
         cases = (("good", FIRST + WITHIN_20, (), 0),
                  ("unfiltered", FIRST + FIRST, (), 1),
                  ("good beginning", FIRST[:10], ("--prefix",), 0),
-                 ("bad beginning", b"51", ("--prefix",), 1))
+                 ("bad beginning", b"51", ("--prefix",), 1),
+                 ("version", f"{program} 1.0\r\n".encode(), ("--version-of", "1.0"), 0),
+                 ("another version", f"{program} 1.0\r\n".encode(), ("--version-of", "2.0"), 1),
+                 ("a run for the usage", FIRST + WITHIN_20, ("--usage",), 1))
         for case, out, options, status in cases:
             with self.subTest(case=case):
                 result = self.run_checker(program, out, *options)

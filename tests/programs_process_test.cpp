@@ -88,18 +88,19 @@ std::string ProgramName(const ::testing::TestParamInfo<const Program*>& info) {
   return info.param->name;
 }
 
-// `out` is what a normal run of `program` writes, by the output checker every
-// harness calls; with the input file above, exactly its output.
-::testing::AssertionResult IsOutput(const Program& program, const std::string& out) {
+// What the output checker every harness calls says of `out` from `program`,
+// with the checker's `options`.
+::testing::AssertionResult Checked(const Program& program, const std::string& out,
+                                   std::string options) {
   TTempDir dir;
   WriteFile(dir.File("out"), out);
   std::string command = std::string(MORVU_PYTHON) + " '" + MORVU_OUTPUT_CHECKER + "' '" +
                         MORVU_PROGRAM_TABLE + "' " + program.name + " '" + dir.File("out") + "'";
-  if (program.reads_file) {
+  if (options == "--same-as") {
     WriteFile(dir.File("expected"), kInputFileOutput);
-    command += " --same-as '" + dir.File("expected") + "'";
+    options += " '" + dir.File("expected") + "'";
   }
-  command += " 2>&1";
+  command += " " + options + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
   std::string said;
@@ -107,6 +108,17 @@ std::string ProgramName(const ::testing::TestParamInfo<const Program*>& info) {
   while (std::size_t n = std::fread(block, 1, sizeof block, pipe)) said.append(block, n);
   if (pclose(pipe) != 0) return ::testing::AssertionFailure() << said;
   return ::testing::AssertionSuccess();
+}
+
+// `out` is what a normal run of `program` writes; with the input file above,
+// exactly its output.
+::testing::AssertionResult IsOutput(const Program& program, const std::string& out) {
+  return Checked(program, out, program.reads_file ? "--same-as" : "");
+}
+
+// `out` is what `program` answers to a lone --version, or else to a lone --help.
+::testing::AssertionResult IsAnswer(const Program& program, const std::string& out, bool version) {
+  return Checked(program, out, version ? "--version-of " MORVU_VERSION : "--usage");
 }
 
 TEST(ProgramTable, DescribesEveryListedProgram) {
@@ -290,6 +302,80 @@ TEST_P(Conventions, DevNullIsWrittenAsAFileIs) {
   // The random lists differ from run to run in their length too.
   if (!P().random) {
     EXPECT_EQ(null.written, static_cast<long>(file.out.size()));
+  }
+}
+
+// --- The command line ---
+
+// What a command line asks of a program.
+enum class TAsks : std::uint8_t { Run, Usage, Version };
+
+// A lone --help or --version is answered, on standard output and without the
+// closing wait, also by a program whose input file is missing; every other
+// command line is ignored, however close it comes.
+TEST_P(Conventions, CommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    TAsks asks;
+  };
+  const Case cases[] = {
+      {{"--help"}, TAsks::Usage},
+      {{"--version"}, TAsks::Version},
+      {{"--help", "x"}, TAsks::Run},
+      {{"--version", "--version"}, TAsks::Run},
+      {{"-h"}, TAsks::Run},
+      {{"-V"}, TAsks::Run},
+      {{"--HELP"}, TAsks::Run},
+      {{"--help="}, TAsks::Run},
+      {{"--versio"}, TAsks::Run},
+      {{"help"}, TAsks::Run},
+      {{""}, TAsks::Run},
+      {{"x", "y", "z"}, TAsks::Run},
+  };
+  TTempDir empty;
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& arg : c.args) line += " '" + arg + "'";
+    SCOPED_TRACE(line);
+    Launch launch = Of(Stream::FileWith("\nnext\n"), Stream::OutputFile());
+    launch.args = c.args;
+    if (c.asks != TAsks::Run) launch.cwd = empty.Path();
+    Process run(std::move(launch));
+    Outcome outcome = run.Finish();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    if (c.asks == TAsks::Run) {
+      EXPECT_TRUE(IsOutput(P(), outcome.out));
+    } else {
+      EXPECT_TRUE(IsAnswer(P(), outcome.out, c.asks == TAsks::Version));
+    }
+    bool waits = c.asks == TAsks::Run && P().waits;
+    EXPECT_EQ(lseek(run.In().ChildFd(), 0, SEEK_CUR), waits ? 1 : 0);
+  }
+}
+
+// An answer is output like any other: one that cannot be written is reported,
+// and ends the program with status 1, before any wait (standard input is a
+// pipe nobody writes to).
+TEST_P(Conventions, AnAnswerThatCannotBeWrittenIsReported) {
+  struct Case {
+    const char* name;
+    Stream (*out)();
+    const char* message;
+  };
+  const Case cases[] = {
+      {"reader gone", Stream::ReaderGone, ReaderGoneMessage()},
+      {"disk full", [] { return Stream::Device("/dev/full"); }, "Disk full."},
+  };
+  for (const Case& c : cases) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(c.name) + ", " + option);
+      Launch launch = Of(Stream::InputPipe(), c.out());
+      launch.args = {option};
+      Outcome run = RunToEnd(std::move(launch));
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(Reported(run.err, c.message));
+    }
   }
 }
 
@@ -828,6 +914,24 @@ TEST(ReportAddress, NamesTheFailingStatement) {
     ASSERT_EQ(run.status, 1) << run.err;
     EXPECT_TRUE(ResolvesTo(ProgramPath(site.run.program), run.err, site.function, line));
   }
+}
+
+// The answers' statements are checked statements too.
+TEST(ReportAddress, NamesTheAnswersFailingStatement) {
+#ifdef MORVU_SANITIZED
+  GTEST_SKIP() << "addresses are checked in the release build";
+#endif
+  if (!HaveAddr2line()) GTEST_SKIP() << "no addr2line";
+  // Wine takes /dev/full for the null device, whose output is held.
+  MORVU_NOT_FOR_WINDOWS("no device that fails each write");
+  std::string line = SourceLineOf("list/program.cpp", "WriteOut(\"Usage: \");");
+  ASSERT_NE(line, "");
+  const std::string& program = Programs().front().name;
+  Launch launch{program, "", SilentInput(), FullDevice(), Stream::OutputFile(), {}};
+  launch.args = {"--help"};
+  Outcome run = RunToEnd(std::move(launch));
+  ASSERT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(ResolvesTo(ProgramPath(program), run.err, "WriteUsage", line));
 }
 
 // --- The module the report names ---

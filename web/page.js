@@ -209,7 +209,7 @@
       .then(function (factory) { return factory({morvuHost: host}); })
       .then(function (instance) {
         // Called so, main's status survives the closing wait's suspension.
-        return instance.ccall('main', 'number', [], [], {async: true});
+        return instance.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
       })
       .then(function (status) {
         $('status').textContent = String(status);
