@@ -2,9 +2,9 @@
 # `cpack -G DEB` builds the package morvu with its version, maintainer,
 # description and computed dependencies, and its debug package morvu-dbgsym;
 # lintian finds no error and no warning in either beyond the committed
-# overrides. Unpacked with dpkg-deb -x into a temporary root, the stripped
-# programs run on real input, and the debug package resolves a failure
-# report's address to a source line.
+# overrides. Unpacked with dpkg-deb -x into a temporary root, every file a
+# page names is there, the stripped programs run on real input, and the debug
+# package resolves a failure report's address to a source line.
 # Usage: check_deb.sh BUILD_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -69,6 +69,7 @@ for program in "${programs[@]}"; do
   check_compressed "$page"
   zcat -- "$page" | grep -qF "/usr/share/doc/morvu/README.md" ||
     fail "the packaged page of $program does not name /usr/share/doc/morvu"
+  check_page_files "$page" "$root" linux
   binary=$root/usr/bin/$program
   [[ $(file -b -- "$binary") == *", stripped"* ]] || fail "$program is not stripped"
   check_program_runs "$table" "$binary" "$example" "$work"
