@@ -74,7 +74,8 @@ texts=$(python3 -B "$here/installer_header.py" "$installer" | strings -e l)
 [[ $texts == *"$(head -n 1 "$build/windows/LICENSE" | tr -d '\r')"* ]] ||
   fail "the installer does not show the licence"
 [[ $texts == *"Click Next to continue."* ]] || fail "the licence page does not go on with Next"
-for demand in "You must accept" "I Agree" "If you accept"; do
+# The default button says "I &Agree".
+for demand in "You must accept" "Agree" "If you accept"; do
   [[ $texts != *"$demand"* ]] || fail "the installer says '$demand' of the licence"
 done
 
@@ -132,11 +133,12 @@ install() {
 by_name() { (cd "$own" && "${wine[@]}" cmd /c 'morvu_3 < NUL' </dev/null 2>&1); }
 
 # Uninstall.exe /S copies itself away and returns before it is done, as
-# users meet it: the check waits for the files to go.
+# users meet it: the check waits for the files and the Start Menu folder to
+# go.
 uninstall() {
   "${wine[@]}" "$unix_target/Uninstall.exe" /S </dev/null || fail "the uninstaller failed"
   local waited=0
-  while [[ -e $unix_target ]] && ((waited < 600)); do
+  while [[ -e $unix_target || -e $menu ]] && ((waited < 600)); do
     sleep 0.1
     waited=$((waited + 1))
   done
