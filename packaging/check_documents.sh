@@ -4,7 +4,10 @@
 # whole test command, the entry .ci/run runs; the run command works in a
 # clean copy of the tree with standard input at its end, and every program
 # runs after the line that says what it shows. The contributor guide's
-# package line names every package .ci/run installs and none it does not.
+# package line names every package .ci/run installs and none it does not;
+# the apt line of the Windows packages (docs/packaging.md) names only such
+# packages, and each program the Windows build of its checked block ran
+# comes from one of them or from a package one of them depends on.
 # Then every sh block marked `<!-- checked -->` in README.md and in the
 # documents under docs/ (in the order of their names) runs there as
 # written, in order, each in a shell with only what a new user has: a home
@@ -168,7 +171,7 @@ windows_build=$copy/build/windows-release
 [[ -f $windows_build/CMakeCache.txt ]] || fail "no checked block of docs/packaging.md builds $windows_build"
 needed=$(for package in $windows_packages; do
   echo "$package"
-  dpkg-query -W -f='${Depends}, ${Pre-Depends}\n' "$package" | tr ',|' '\n\n' |
+  dpkg-query -W -f='${Depends}, ${Pre-Depends}\n' "$package" | tr ',|' '\n' |
     sed -E 's/\(.*\)//; s/:any//; s/^ *//; s/ *$//'
 done | sort -u)
 for tool in CMAKE_COMMAND CMAKE_MAKE_PROGRAM CMAKE_CXX_COMPILER MORVU_GROFF makensis; do
@@ -180,8 +183,9 @@ for tool in CMAKE_COMMAND CMAKE_MAKE_PROGRAM CMAKE_CXX_COMPILER MORVU_GROFF make
     path=$(sed -n "s/^$tool:[A-Z]*=//p" "$windows_build/CMakeCache.txt")
   fi
   owner=$(dpkg-query -S -- "$(readlink -f -- "$path")" 2>/dev/null | sed -n '1s/:.*//p')
-  [[ -n $owner ]] && grep -qx -- "$owner" <<<"$needed" ||
+  if [[ -z $owner ]] || ! grep -qx -- "$owner" <<<"$needed"; then
     fail "the Windows build ran $path, from ${owner:-no package}, which the apt line of docs/packaging.md does not bring"
+  fi
 done
 after=$(files_of_copy)
 [[ $after == "$before" ]] ||

@@ -15,7 +15,7 @@
 # usage: package.sh WINDOWS_BUILD_DIR PROGRAM... (WINEPREFIX set)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../packaging/lib.sh
+# shellcheck source-path=SCRIPTDIR/../../packaging source=lib.sh
 source "$here/../../packaging/lib.sh"
 build=$(cd "$1" && pwd)
 wine=("$here/../foreign/wine.sh" wine)
