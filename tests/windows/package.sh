@@ -2,15 +2,15 @@
 # The Windows packages of a Windows build tree: the ZIP holds the programs,
 # LICENSE, the Windows user's README.txt, the example input and the manual
 # pages as text, all at its top, and nothing else, every text with CR LF line
-# ends, and every file a page names. The installer's licence page informs and
-# goes on with Next. The 64-bit installer installs silently under Wine, once
-# leaving PATH as it is and once (/PATH=yes) adding its folder, so that a
-# program runs by name from a folder of the user's own; the installed folder
-# holds every file a page names, the Start Menu holds a console in that
-# folder beside the uninstaller, the registry's icon of the entry is a file
-# there, an installed program runs, and the silent uninstaller, which returns
-# before it is done, is waited for and removes every file, the Start Menu
-# folder and the folder from PATH.
+# ends, and every file a page or README.txt names. The installer's licence
+# page informs and goes on with Next. The 64-bit installer installs silently
+# under Wine, once leaving PATH as it is and once (/PATH=yes) adding its
+# folder, so that a program runs by name from a folder of the user's own;
+# the installed folder holds every file a page names, the Start Menu holds a
+# console in that folder beside the uninstaller, the registry's icon of the
+# entry is a file there, an installed program runs, and the silent
+# uninstaller, which returns before it is done, is waited for and removes
+# every file, the Start Menu folder and the folder from PATH.
 #
 # usage: package.sh WINDOWS_BUILD_DIR PROGRAM... (WINEPREFIX set)
 set -euo pipefail
@@ -51,6 +51,10 @@ for text in "${expected[@]}"; do
     fail "the ZIP's $text has line ends other than CR LF"
   fi
 done
+# The files of the package that README.txt names are there.
+while IFS= read -r name; do
+  [[ -f $unpacked/$name ]] || fail "README.txt names $name, which the ZIP lacks"
+done < <(grep -o -E '\<(morvu_[A-Za-z0-9_]*\.(exe|txt)|LICENSE)\>' "$unpacked/README.txt" | sort -u)
 # The pages are made for Windows: the program's own name, and none of the
 # Linux devices or keys.
 for program in "${programs[@]}"; do
