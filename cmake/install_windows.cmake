@@ -22,8 +22,8 @@ foreach(program IN LISTS MORVU_PROGRAMS)
 endforeach()
 
 # The user's text, the licence and the example input, with CR LF line ends:
-# Notepad before Windows 10 shows a file with LF alone as one line, and
-# morvu_3 takes a CR for a separator as it takes an LF.
+# Notepad before Windows 10's 2018 update shows a file with LF alone as one
+# line, and morvu_3 takes a CR for a separator as it takes an LF.
 set(windows_texts)
 foreach(source IN ITEMS packaging/windows/README.txt LICENSE examples/morvu_3_inp.txt)
   get_filename_component(name ${source} NAME)
