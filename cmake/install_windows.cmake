@@ -21,9 +21,11 @@ foreach(program IN LISTS MORVU_PROGRAMS)
   list(APPEND text_pages ${text})
 endforeach()
 
-# The user's text and the licence, with CR LF line ends.
+# The user's text, the licence and the example input, with CR LF line ends:
+# Notepad before Windows 10's 2018 update shows a file with LF alone as one
+# line, and morvu_3 takes a CR for a separator as it takes an LF.
 set(windows_texts)
-foreach(source IN ITEMS packaging/windows/README.txt LICENSE)
+foreach(source IN ITEMS packaging/windows/README.txt LICENSE examples/morvu_3_inp.txt)
   get_filename_component(name ${source} NAME)
   set(text ${PROJECT_BINARY_DIR}/windows/${name})
   add_custom_command(
@@ -40,7 +42,7 @@ add_dependencies(windows_texts man_pages)
 foreach(program IN LISTS MORVU_PROGRAMS)
   install(TARGETS ${program} RUNTIME DESTINATION .)
 endforeach()
-install(FILES ${windows_texts} ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt ${text_pages}
+install(FILES ${windows_texts} ${text_pages}
         DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
@@ -67,9 +69,17 @@ set(CPACK_NSIS_PACKAGE_NAME "morvu")
 set(CPACK_NSIS_MODIFY_PATH OFF)
 # The NSIS lines below reach the installer as written: quotes and ${...} kept.
 set(CPACK_VERBATIM_VARIABLES ON)
+# The MIT licence asks nothing of someone who installs or runs the programs:
+# its page says so and goes on with Next, where the default page has the user
+# accept it with "I Agree".
 string(APPEND CPACK_NSIS_DEFINES "
 !include FileFunc.nsh
-Var MorvuPath")
+Var MorvuPath
+!define MUI_PAGE_HEADER_TEXT \"Licence\"
+!define MUI_PAGE_HEADER_SUBTEXT \"morvu is free software under the MIT licence.\"
+!define MUI_LICENSEPAGE_TEXT_TOP \"The licence of morvu, for your information:\"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM \"The licence asks nothing of you to install or use morvu; its conditions are for copying and passing it on. Click Next to continue.\"
+!define MUI_LICENSEPAGE_BUTTON \"$(^NextBtn)\"")
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [[
   StrCpy $MorvuPath "no"
   IfSilent morvu_path_silent
@@ -90,6 +100,20 @@ set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[
   StrCpy $ADD_TO_PATH_ALL_USERS "1"
   Push $INSTDIR
   Call un.RemoveFromPath
+]])
+# The registry's icon for the programs' entry in the list of installed
+# programs, a file of the folder (the key otherwise names the folder itself).
+list(GET MORVU_PROGRAMS 0 icon_program)
+set(CPACK_NSIS_INSTALLED_ICON_NAME ${icon_program}.exe)
+# Beside "Uninstall", a Start Menu entry that opens a console in the programs'
+# folder: the programs are console programs, and a double-click on one opens a
+# window that closes when it ends. A shortcut's working folder is $OUTDIR.
+set(CPACK_NSIS_CREATE_ICONS_EXTRA [[
+  SetOutPath "$INSTDIR"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\morvu console.lnk" "$SYSDIR\cmd.exe" "" "$SYSDIR\cmd.exe" 0 SW_SHOWNORMAL "" "A console in the folder of the morvu programs"
+]])
+set(CPACK_NSIS_DELETE_ICONS_EXTRA [[
+  Delete "$SMPROGRAMS\$MUI_TEMP\morvu console.lnk"
 ]])
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/sorted_zip.cmake)
 set(CPACK_NSIS_EXECUTABLE ${PROJECT_SOURCE_DIR}/packaging/makensis.sh)

@@ -3,8 +3,9 @@
 # description and computed dependencies, and its debug package morvu-dbgsym;
 # lintian finds no error and no warning in either beyond the committed
 # overrides. The package holds the user's README for Linux. Unpacked with
-# dpkg-deb -x into a temporary root, the stripped programs run on real input,
-# and the debug package resolves a failure report's address to a source line.
+# dpkg-deb -x into a temporary root, every file a page names is there, the
+# stripped programs run on real input, and the debug package resolves a
+# failure report's address to a source line.
 # Usage: check_deb.sh BUILD_DIR VERSION
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -76,6 +77,7 @@ for program in "${programs[@]}"; do
   check_compressed "$page"
   zcat -- "$page" | grep -q '/usr/share/doc/morvu/README$' ||
     fail "the packaged page of $program does not name /usr/share/doc/morvu"
+  check_page_files "$page" "$root" linux
   binary=$root/usr/bin/$program
   [[ $(file -b -- "$binary") == *", stripped"* ]] || fail "$program is not stripped"
   check_program_runs "$table" "$binary" "$example" "$work"

@@ -4,7 +4,10 @@
 # whole test command, the entry .ci/run runs; the run command works in a
 # clean copy of the tree with standard input at its end, and every program
 # runs after the line that says what it shows. The contributor guide's
-# package line names every package .ci/run installs and none it does not.
+# package line names every package .ci/run installs and none it does not;
+# the apt line of the Windows packages (docs/packaging.md) names only such
+# packages, and each program the Windows build of its checked block ran
+# comes from one of them or from a package one of them depends on.
 # Then every sh block marked `<!-- checked -->` in README.md and in the
 # documents under docs/ (in the order of their names) runs there as
 # written, in order, each in a shell with only what a new user has: a home
@@ -56,6 +59,16 @@ for package in $all; do
 done
 for package in $guide_packages $quick_packages; do
   grep -qx -- "$package" <<<"$all" || fail "the documents name $package, which .ci/run does not install"
+done
+
+# The apt line of the Windows packages names packages .ci/run installs; what
+# the build that follows it runs is checked once its block has run.
+windows_doc=$source_dir/docs/packaging.md
+windows_packages=$(section_block "$windows_doc" "The Windows packages" 1 | packages_of)
+[[ -n $windows_packages ]] || fail "no apt-get install line in the Windows packages of docs/packaging.md"
+for package in $windows_packages; do
+  grep -qx -- "$package" <<<"$all" ||
+    fail "docs/packaging.md's Windows packages name $package, which .ci/run does not install"
 done
 
 # The README's table of the programs says of each what the build's table says:
@@ -151,6 +164,29 @@ for document in "${documents[@]}"; do
                 { marked = 0 }' "$document")
 done
 ((blocks > 0)) || fail "no checked blocks in the documents"
+
+# Each program the Windows build and its packages ran comes from a package of
+# their apt line or from one such a package depends on.
+windows_build=$copy/build/windows-release
+[[ -f $windows_build/CMakeCache.txt ]] || fail "no checked block of docs/packaging.md builds $windows_build"
+needed=$(for package in $windows_packages; do
+  echo "$package"
+  dpkg-query -W -f='${Depends}, ${Pre-Depends}\n' "$package" | tr ',|' '\n' |
+    sed -E 's/\(.*\)//; s/:any//; s/^ *//; s/ *$//'
+done | sort -u)
+for tool in CMAKE_COMMAND CMAKE_MAKE_PROGRAM CMAKE_CXX_COMPILER MORVU_GROFF makensis; do
+  if [[ $tool == makensis ]]; then
+    path=$(command -v makensis) || fail "no makensis"
+  elif [[ $tool == CMAKE_CXX_COMPILER ]]; then
+    path=$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$windows_build"/CMakeFiles/*/CMakeCXXCompiler.cmake)
+  else
+    path=$(sed -n "s/^$tool:[A-Z]*=//p" "$windows_build/CMakeCache.txt")
+  fi
+  owner=$(dpkg-query -S -- "$(readlink -f -- "$path")" 2>/dev/null | sed -n '1s/:.*//p')
+  if [[ -z $owner ]] || ! grep -qx -- "$owner" <<<"$needed"; then
+    fail "the Windows build ran $path, from ${owner:-no package}, which the apt line of docs/packaging.md does not bring"
+  fi
+done
 after=$(files_of_copy)
 [[ $after == "$before" ]] ||
   fail "the documents' checked blocks leave the clone changed:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"

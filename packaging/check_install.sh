@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix leaves each program in bin/ with
 # its compressed manual page where man finds it, naming the paths of this
-# prefix; the documents, the user's README among them; the record of the
-# install, listing each of its files and folders, and the uninstall that
-# reads it; and nothing else. The installed programs run.
+# prefix and no file the install lacks; the documents, the user's README
+# among them; the record of the install, listing each of its files and
+# folders, and the uninstall that reads it; and nothing else. The installed
+# programs run.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -36,6 +37,7 @@ for program in "${programs[@]}"; do
   [[ $text == *"$doc/README"* && $text == *"$prefix/bin/$program"* ]] ||
     fail "the installed page of $program does not name the paths under $prefix"
   [[ $text != *"@MORVU_"* ]] || fail "the installed page of $program keeps a placeholder"
+  check_page_files "$page" "" linux
   found=$(man --manpath="$prefix/share/man" -w "$program" 2>&1) ||
     fail "man does not find the page of $program: $found"
   [[ $found == "$page" ]] || fail "man finds $found for $program, not $page"

@@ -198,3 +198,36 @@ check_readme_examples() {
   ((i > 0)) || fail "$readme shows no example"
   rm -rf -- "$work"
 }
+
+# The files manual page $1 (plain or gzip) points its reader to: the names it
+# sets in italics in its FILES and COPYRIGHT sections, one a line.
+page_file_names() {
+  zcat -f -- "$1" | awk '
+    /^\.SH / { inside = ($2 == "FILES" || $2 == "COPYRIGHT"); next }
+    inside && ($1 == ".I" || $1 == ".IR") { print $2 }'
+}
+
+# Every file manual page $1 points to is one its package holds. A page for
+# linux ($3) names the package's files by absolute path, found under the
+# package's root $2 (empty for an installed tree); a name without a slash is
+# the input file, looked up in the current directory. A page for windows
+# names files of the programs' folder, which is $2.
+check_page_files() {
+  local page=$1 root=$2 system=$3 names name file
+  names=$(page_file_names "$page")
+  [[ -n $names ]] || fail "$(basename "$page") names no file in its FILES or COPYRIGHT"
+  while IFS= read -r name; do
+    if [[ $system == windows ]]; then
+      file=$name
+      while [[ $file == ./* ]]; do file=${file#./}; done
+      [[ $file != */* && $file != *\\* ]] ||
+        fail "$(basename "$page") names $name, which is no file of the programs' folder"
+      file=$root/$file
+    elif [[ $name == /* ]]; then
+      file=$root$name
+    else
+      continue
+    fi
+    [[ -f $file ]] || fail "$(basename "$page") names $name, which its package lacks"
+  done <<<"$names"
+}

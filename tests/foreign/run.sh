@@ -57,6 +57,8 @@ packages_wine() {
   echo nsis
   # The console check's terminal.
   echo tmux
+  # The package check reads the installer's shortcuts with lnkinfo.
+  echo liblnk-utils
 }
 
 steps_wine() {
