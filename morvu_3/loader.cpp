@@ -5,9 +5,9 @@
 #include "list/error_table.h"
 #include "list/failure.h"
 #include "list/node_heap.h"
-#include "morvu_3/loader_chunks.h"
+#include "morvu_3/fast/loader_chunks.h"
+#include "morvu_3/fast/loader_words.h"
 #include "morvu_3/loader_reference.h"
-#include "morvu_3/loader_words.h"
 
 namespace morvu::i32 {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "list/node.h"
-#include "morvu_3/loader_chunks.h"
+#include "morvu_3/fast/loader_chunks.h"
 
 namespace morvu::i32 {
 
@@ -39,9 +39,9 @@ struct TLoader {
 };
 
 // The ways a block is read, each faster than the one before. The reference
-// (loader_reference.h) reads any byte; the word way (loader_words.h) takes a
+// (loader_reference.h) reads any byte; the word way (fast/loader_words.h) takes a
 // short decimal token eight digits at a time; the chunk way
-// (loader_chunks_sse2.cpp) takes every plain decimal token of 64 bytes at
+// (fast/loader_chunks_sse2.cpp) takes every plain decimal token of 64 bytes at
 // once. Each faster way takes only the tokens it reads whole and hands the
 // rest down, so all give the same list: they exist because the input decides
 // a token's length and sign at random, and the reference's branches on them
@@ -49,7 +49,7 @@ struct TLoader {
 enum class TLoadPath : std::uint8_t { Reference, Words, Chunks };
 
 // The fastest way this machine has: chunks where it has SSE2 (kHasChunks in
-// loader_chunks.h), else words.
+// fast/loader_chunks.h), else words.
 inline constexpr TLoadPath kFastestLoadPath =
     loader::kHasChunks ? TLoadPath::Chunks : TLoadPath::Words;
 

@@ -1,6 +1,6 @@
 // morvu_3's input format read one byte at a time: the reference. This state
 // machine alone reads every file the programs accept, on every machine; the
-// faster paths (loader_words.h, loader_chunks_sse2.cpp) take only tokens they
+// faster paths (fast/loader_words.h, fast/loader_chunks_sse2.cpp) take only tokens they
 // can read whole and leave everything else to it, and the tests hold each of
 // them to the same results.
 #pragma once

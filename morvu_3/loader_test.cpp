@@ -13,8 +13,8 @@
 
 #include "list/error_table.h"
 #include "list/node_arena.h"
-#include "morvu_3/loader_chunks.h"
-#include "morvu_3/loader_words.h"
+#include "morvu_3/fast/loader_chunks.h"
+#include "morvu_3/fast/loader_words.h"
 #include "morvu_3/plain_reading.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"

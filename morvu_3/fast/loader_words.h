@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "list/node.h"
-#include "morvu_3/eight_digits.h"
+#include "morvu_3/fast/eight_digits.h"
 #include "morvu_3/loader_reference.h"
 
 namespace morvu::i32::loader {
