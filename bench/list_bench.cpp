@@ -144,9 +144,9 @@ BENCHMARK(BM_LoadFromBytes)->Arg(1 << 20);
 
 // morvu_3's load and insertion over an input of range(0) bytes of the
 // scaling benchmark's kind (1 to 10 digits, half negative), by the plain
-// steps alone (range(1) 0) or by the fast tier (1). Where the plain steps'
-// whole time is still well below a process's start, the fast tier buys
-// nothing a person could notice: that size is kPlainInputBytes.
+// steps alone (range(1) 0) or by the fast tier (1): the figures that set
+// kPlainInputBytes (morvu_3/fast/dispatch.h), the size up to which the plain
+// steps' CPU time stays under a tenth of a process's start.
 void BM_PlainOrFast(benchmark::State& state) {
   namespace fast = morvu::i32::fast;
   const bool fast_tier = state.range(1) != 0;

@@ -28,11 +28,12 @@ enum class TLoadPath : std::uint8_t { Reference, Words, Chunks };
 inline constexpr TLoadPath kFastestLoadPath =
     loader::kHasChunks ? TLoadPath::Chunks : TLoadPath::Words;
 
-// The most input, in bytes, that the plain steps take alone. Up to here a
-// whole run of the plain steps costs less than the process's own start, so
-// the fast tier buys nothing a person could notice (BM_PlainOrFast in
-// bench/list_bench.cpp, docs/performance.md).
-inline constexpr std::uint64_t kPlainInputBytes = 64 * 1024;
+// The most input, in bytes, that the plain steps take alone: a file of the
+// size a learner writes, and more. Up to here the plain load and insertion
+// cost under a tenth of the process's own start (BM_PlainOrFast in
+// bench/list_bench.cpp; the figures in docs/performance.md), so the fast tier
+// would buy nothing a person could notice.
+inline constexpr std::uint64_t kPlainInputBytes = std::uint64_t{16} * 1024;
 
 // What the dispatcher goes by.
 struct TChoice {
