@@ -4,7 +4,7 @@
 // "-", and whether any byte of it is neither a digit nor that sign. The value
 // comes from the eight and then two bytes before its end, with no loop over
 // its bytes. A chunk of separators only goes by in a few steps. It must give
-// what the reference (loader_reference.h) gives for the same bytes.
+// what the reference (morvu_3/loader_reference.h) gives for the same bytes.
 #include "morvu_3/fast/loader_chunks.h"
 
 #ifdef MORVU_LOADER_CHUNKS

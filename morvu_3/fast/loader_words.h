@@ -1,6 +1,6 @@
 // The loader's word-at-a-time path, on every machine: a short decimal token
 // read eight digits at a time instead of byte by byte through the reference
-// (loader_reference.h), whose results it must give.
+// (morvu_3/loader_reference.h), whose results it must give.
 #pragma once
 
 #include <cstddef>
