@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,7 +46,7 @@ TEST_F(DispatchTest, TheInputsSizeChoosesTheWayUnlessATestSetsOne) {
 TEST_F(DispatchTest, TheLoadDecidesForTheInsertionAndThePrinter) {
   for (const std::uint64_t size : {kPlainInputBytes, kPlainInputBytes + 1}) {
     PNode head = nullptr;
-    LoadFromBytes(head, std::string(size, ' '));
+    LoadFromBytes(head, std::string(static_cast<std::size_t>(size), ' '));
     EXPECT_EQ(FastLists(), size > kPlainInputBytes) << size;
   }
 }
