@@ -1,9 +1,8 @@
 // morvu_3's fast tier, and the one place that chooses a way. Each plain step
 // (the reference loader, the insertion's walk, the printer) calls in here
-// first, as strconv's Atoi tries its fast path before the plain parse: on an
-// input of a learner's size this takes nothing and the plain step does all
-// the work; above it, it takes what it can and hands the rest back. Why each
-// fast way exists: docs/performance.md.
+// first: on an input of a learner's size this takes nothing and the plain
+// step does all the work; above it, it takes what it can and hands the rest
+// back. Why each fast way exists: docs/performance.md.
 #pragma once
 
 #include <cstdint>
