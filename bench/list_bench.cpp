@@ -15,6 +15,7 @@
 #include "morvu_10/remove_last_negative.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/loader.h"
+#include "morvu_3/morvu_3_testing.h"
 #include "morvu_5/is_progression.h"
 #include "morvu_7/append_max_plus_one.h"
 #include "morvu_9/remove_outside_range.h"
@@ -94,6 +95,8 @@ void BM_RemoveLastNegative(benchmark::State& state) {
 BENCHMARK(BM_RemoveLastNegative)->Arg(1 << 20);
 
 void BM_InsertAbsAfterNegatives(benchmark::State& state) {
+  // A list of this length comes from an input past the plain steps' size.
+  morvu::i32::fast::SetFastLists(true);
   TimeOnFreshLists<morvu::i32::TNode>(
       state, RandomValues(state.range(0), -1000000, 1000000),
       [](morvu::i32::PNode& head) { morvu::i32::InsertAbsAfterNegatives(head); });
@@ -138,6 +141,41 @@ void BM_LoadFromBytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_LoadFromBytes)->Arg(1 << 20);
+
+// morvu_3's load and insertion over an input of range(0) bytes of the
+// scaling benchmark's kind (1 to 10 digits, half negative), by the plain
+// steps alone (range(1) 0) or by the fast tier (1): the figures that set
+// kPlainInputBytes (morvu_3/fast/dispatch.h), the size up to which the plain
+// steps' CPU time stays under a tenth of a process's start.
+void BM_PlainOrFast(benchmark::State& state) {
+  namespace fast = morvu::i32::fast;
+  const bool fast_tier = state.range(1) != 0;
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> digits(1, 10);
+  std::string bytes;
+  while (bytes.size() < static_cast<std::size_t>(state.range(0))) {
+    std::int64_t value = 1;
+    for (int d = digits(random); d > 1; --d) value *= 10;
+    value = std::min<std::int64_t>(value + random() % (9 * value), 2147483647);
+    bytes += ((random() & 1) != 0 ? "-" : "") + std::to_string(value) + ' ';
+  }
+  const auto load =
+      fast::SetLoadPath(fast_tier ? fast::kFastestLoadPath : fast::TLoadPath::Reference);
+  const auto lists = fast::SetFastLists(fast_tier);
+  for (auto _ : state) {
+    std::optional<FreshNodes> nodes(std::in_place);
+    morvu::i32::PNode head = nullptr;
+    morvu::i32::LoadFromBytes(head, bytes);
+    morvu::i32::InsertAbsAfterNegatives(head);
+    state.PauseTiming();
+    nodes.reset();
+    state.ResumeTiming();
+  }
+  fast::SetLoadPath(load);
+  fast::SetFastLists(lists);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_PlainOrFast)->ArgsProduct({{1 << 10, 4 << 10, 16 << 10, 64 << 10, 256 << 10}, {0, 1}});
 
 void BM_FormatElement(benchmark::State& state) {
   std::vector<int> values = RandomValues(1 << 16, -999999999, 999999999);

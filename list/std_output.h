@@ -57,11 +57,19 @@ extern THeldRoom HeldRoom;
   WriteOut({text, static_cast<std::size_t>(FormatElement(text, value) - text)});
 }
 
+// The element of `node` and its blank, as one output statement: the one that
+// a plain walk over a list and WriteElements both make, so a failed write is
+// reported at the same line whichever of them runs.
+template <class TNode>
+[[gnu::always_inline]] inline void WriteElementOf(const TNode* node) {
+  WriteElement(node->Value);
+}
+
 // The elements of the nodes from `node` on, in list order, each with its
 // blank as one output statement. While the room holds another element they go
 // straight into it with its end in a register: a store of a digit could be a
 // store to HeldRoom as far as the compiler knows, so WriteElement reloads it
-// each time. The element that would fill the room goes through WriteElement.
+// each time. The element that would fill the room goes through WriteElementOf.
 // Always inlined, so a failed write is reported in the caller's statement.
 template <class TNode>
 [[gnu::always_inline]] inline void WriteElements(const TNode* node) {
@@ -76,7 +84,7 @@ template <class TNode>
       HeldRoom.Next = next;
       continue;
     }
-    WriteElement(node->Value);
+    WriteElementOf(node);
     node = node->Next;
   }
 }

@@ -6,10 +6,12 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "list/node_arena.h"
 #include "list/node_heap.h"
+#include "morvu_3/morvu_3_testing.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 
@@ -40,16 +42,27 @@ void ExpectInserted(const TInsertCase& c) {
   EXPECT_EQ(at, nodes.size());
 }
 
-// From a heap other than the node arena every element goes the plain walk.
+// The plain walk alone, as on a learner's file, from the program's own heap.
 TEST_P(InsertTable, PlainWalkPutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
+  fast::TFastListsScope plain(false);
+  TNodeArena arena;
+  test::TNodeHeapScope scope(&arena);
   ExpectInserted(GetParam());
 }
 
-// From the node arena the insertion carves its nodes from a run, with the
+// From the node arena the fast tier carves the nodes from a run, with the
 // cursor in a register and no branch on the sign: the same lists.
 TEST_P(InsertTable, RunWalkFromTheNodeArenaDoesTheSame) {
+  fast::TFastListsScope fast(true);
   TNodeArena arena;
   test::TNodeHeapScope scope(&arena);
+  ExpectInserted(GetParam());
+}
+
+// From a heap other than the node arena the fast tier takes nothing and
+// hands every element to the plain walk.
+TEST_P(InsertTable, FromAnyOtherHeapTheFastTierLeavesAllToThePlainWalk) {
+  fast::TFastListsScope fast(true);
   ExpectInserted(GetParam());
 }
 
@@ -106,7 +119,7 @@ TEST(InsertAbsAfterNegatives, ExhaustedHeapAtEveryAllocation) {
 // With two blocks left in the arena's only slab, the first two negative values
 // take them and the third asks for a new slab, which the exhausted upstream
 // refuses: the same element as one allocation per node would fail at. A value
-// of 0 or more at the slab's end asks for nothing.
+// of 0 or more at the slab's end asks for nothing. So by both walks.
 TEST(InsertAbsAfterNegatives, AtTheSlabsEndOnlyANegativeValueAsksForASlab) {
   struct TCase {
     TValues Before;
@@ -117,7 +130,10 @@ TEST(InsertAbsAfterNegatives, AtTheSlabsEndOnlyANegativeValueAsksForASlab) {
       {{-1, 2, -3, 4, -5, 6}, {-1, 1, 2, -3, 3, 4, -5, 6}, true},
       {{-1, -3, 4, 5, 6}, {-1, 1, -3, 3, 4, 5, 6}, false},
   };
-  for (const TCase& c : cases) {
+  for (const auto& [c, fast_tier] : {std::pair{cases[0], false}, std::pair{cases[1], false},
+                                     std::pair{cases[0], true}, std::pair{cases[1], true}}) {
+    SCOPED_TRACE(fast_tier ? "run walk" : "plain walk");
+    fast::TFastListsScope ways(fast_tier);
     test::TTestHeap list_heap;
     test::TNodeHeapScope outer(&list_heap);
     PNode Head = test::MakeHeaderList<TNode>(c.Before);
@@ -139,6 +155,7 @@ TEST(InsertAbsAfterNegatives, AtTheSlabsEndOnlyANegativeValueAsksForASlab) {
 
 // Released blocks go first, one at a time, before the slab's fresh ones.
 TEST(InsertAbsAfterNegatives, TakesReleasedBlocksFirst) {
+  fast::TFastListsScope fast(true);
   TNodeArena arena;
   test::TNodeHeapScope scope(&arena);
   PNode Head = test::MakeHeaderList<TNode>({-1, 2, -3, -4});

@@ -1,18 +1,41 @@
-// morvu_3's input format read one byte at a time: the reference. This state
-// machine alone reads every file the programs accept, on every machine; the
-// faster paths (loader_words.h, loader_chunks_sse2.cpp) take only tokens they
-// can read whole and leave everything else to it, and the tests hold each of
-// them to the same results.
+// morvu_3's input format read one byte at a time: the reference, and the
+// loader's plain step. This state machine reads every input the programs
+// accept, on every machine, and all of a file of a learner's size; above
+// that the fast tier (fast/dispatch.h) takes the tokens it reads whole and
+// steps it over the rest, and the tests hold every way to its results.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "list/node.h"
 #include "list/node_heap.h"
-#include "morvu_3/loader.h"
 
-namespace morvu::i32::loader {
+namespace morvu::i32 {
+
+// Where the loader stands between two bytes.
+enum class TTokenState : std::uint8_t {
+  Gap,        // between tokens
+  Sign,       // "+" or "-" and nothing yet
+  Zero,       // a lone "0", which may still become the prefix "0x"
+  Decimal,    // decimal digits
+  HexPrefix,  // a prefix and no digit yet
+  Hex,        // hexadecimal digits
+  Ended,      // the end mark was seen: nothing more is read
+};
+
+// The token under way. It keeps no token text, only what the value needs, so
+// a token of any length costs the same memory.
+struct TToken {
+  TTokenState State;
+  bool Negative;
+  // The magnitude so far; a token fails as soon as it leaves the 32-bit range,
+  // so leading zeros cost nothing and the value never overflows.
+  std::uint64_t Magnitude;
+};
+
+namespace loader {
 
 enum class TClass : std::uint8_t {
   Separator,  // 0 to 32 but the end mark
@@ -150,4 +173,15 @@ inline bool EndToken(const TToken& token, std::int32_t& number) {
   return true;
 }
 
-}  // namespace morvu::i32::loader
+// The bytes of one block, one at a time, from the token under way. False when
+// a token is no number; stops there, or at the end mark.
+[[gnu::always_inline]] inline bool ReadBlock(TToken& token, PNode& tail, std::string_view block) {
+  for (const char c : block) {
+    if (!Step(token, tail, static_cast<unsigned char>(c))) return false;
+    if (token.State == TTokenState::Ended) break;
+  }
+  return true;
+}
+
+}  // namespace loader
+}  // namespace morvu::i32

@@ -13,8 +13,9 @@
 
 #include "list/error_table.h"
 #include "list/node_arena.h"
-#include "morvu_3/loader_chunks.h"
-#include "morvu_3/loader_words.h"
+#include "morvu_3/fast/loader_chunks.h"
+#include "morvu_3/fast/loader_words.h"
+#include "morvu_3/morvu_3_testing.h"
 #include "morvu_3/plain_reading.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
@@ -22,26 +23,31 @@
 
 namespace morvu::i32 {
 
+namespace fast {
 // The way's name in a failure line, not its byte.
 void PrintTo(TLoadPath path, std::ostream* os);
+}  // namespace fast
 
 namespace {
+
+using fast::TLoadPath;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 using LoadTest = test::THeapTest;
 
-// The loader reads with the ways up to `path` while it lives.
+// The loader reads with the ways up to `path` while it lives, whatever the
+// input's size.
 class TLoadPathScope {
  public:
-  explicit TLoadPathScope(TLoadPath path) : Previous(SetLoadPath(path)) {}
-  ~TLoadPathScope() { SetLoadPath(Previous); }
+  explicit TLoadPathScope(TLoadPath path) : Previous(fast::SetLoadPath(path)) {}
+  ~TLoadPathScope() { fast::SetLoadPath(Previous); }
   TLoadPathScope(const TLoadPathScope&) = delete;
   TLoadPathScope& operator=(const TLoadPathScope&) = delete;
 
  private:
-  TLoadPath Previous;
+  std::optional<TLoadPath> Previous;
 };
 
 // Every way this machine has, the reference first.
@@ -490,8 +496,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, LoadPath, testing::ValuesIn(Paths()),
 
 }  // namespace
 
+namespace fast {
 void PrintTo(TLoadPath path, std::ostream* os) {
   *os << PathName(path);
 }
+}  // namespace fast
 
 }  // namespace morvu::i32

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "list/failure.h"
+#include "morvu_3/morvu_3_testing.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/held_output.h"
 #include "tests/support/list_table.h"
@@ -26,11 +27,15 @@ constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
 using TPrintCase = test::TListCase<std::string>;
 using PrintTable = test::TListTable<std::string>;
 
+// By the plain printer, one statement per element, and by the fast tier.
 TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const TPrintCase& c = GetParam();
-  PNode Head = test::MakeHeaderList<TNode>(c.List, -1);
-  EXPECT_EQ(test::CaptureOutput([&] { PrintValues(Head); }), c.Expected);
-  EXPECT_EQ(test::ListValues(Head->Next), c.List);
+  for (bool fast_tier : {false, true}) {
+    fast::TFastListsScope ways(fast_tier);
+    PNode Head = test::MakeHeaderList<TNode>(c.List, -1);
+    EXPECT_EQ(test::CaptureOutput([&] { PrintValues(Head); }), c.Expected) << fast_tier;
+    EXPECT_EQ(test::ListValues(Head->Next), c.List);
+  }
 }
 
 const TPrintCase kPrints[] = {
@@ -41,13 +46,17 @@ const TPrintCase kPrints[] = {
 INSTANTIATE_TEST_SUITE_P(Lists, PrintTable, testing::ValuesIn(kPrints),
                          test::ListCaseName<std::string>);
 
-// Long lists fill the held buffer many times over. The printer formats
+// Long lists fill the held buffer many times over. The fast tier formats
 // straight into it while another element fits and hands the element that
 // would fill it to the checked statement; the 12-byte values that end exactly
-// at the buffer's end catch a room check that is off by one.
-using LongPrint = test::THeapTest;
+// at the buffer's end catch a room check that is off by one. Each test runs
+// both printers.
+class LongPrint : public test::THeapTest, public testing::WithParamInterface<bool> {
+ protected:
+  fast::TFastListsScope Ways{GetParam()};
+};
 
-TEST_F(LongPrint, AFileGetsExactlyTheText) {
+TEST_P(LongPrint, AFileGetsExactlyTheText) {
   for (const TValues& values : {test::RandomValues(100000), test::ExactFill()}) {
     PNode Head = test::MakeHeaderList<TNode>(values);
     EXPECT_EQ(test::CaptureOutput([&] { PrintValues(Head); }), test::ElementsText(values));
@@ -56,7 +65,7 @@ TEST_F(LongPrint, AFileGetsExactlyTheText) {
 
 // The list ends with the element that fills the buffer: that statement writes
 // it out, so the failure shows in PrintValues and not later at the close.
-TEST_F(LongPrint, AFailedWriteOfTheFullBufferRaises) {
+TEST_P(LongPrint, AFailedWriteOfTheFullBufferRaises) {
   test::TPipeEnds pipe = test::MakePipe();
   pipe.Read.Reset();
   auto* previous = std::signal(SIGPIPE, SIG_IGN);
@@ -75,6 +84,9 @@ TEST_F(LongPrint, AFailedWriteOfTheFullBufferRaises) {
   std::signal(SIGPIPE, previous);
   EXPECT_EQ(code, 1000 + EPIPE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Printers, LongPrint, testing::Bool(),
+                         [](const auto& test) { return test.param ? "Fast" : "Plain"; });
 
 }  // namespace
 }  // namespace morvu::i32

@@ -11,7 +11,8 @@
 #include "list/failure.h"
 #include "list/node_arena.h"
 #include "list/node_heap.h"
-#include "morvu_3/loader.h"
+#include "morvu_3/fast/dispatch.h"
+#include "morvu_3/morvu_3_testing.h"
 #include "morvu_3/plain_reading.h"
 
 namespace {
@@ -61,6 +62,10 @@ TResult LoadInPieces(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  namespace fast = morvu::i32::fast;
+  using fast::TLoadPath;
+  // The fastest way first, whatever the input's size.
+  const auto by_size = fast::SetLoadPath(fast::kFastestLoadPath);
   // From the node arena the loader carves nodes with its cursor in a
   // register; from any other resource it asks for each one.
   TResult whole;
@@ -80,15 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(whole == pieces)) Fail("the result depends on how the bytes are cut into blocks");
   if (!(whole == morvu::i32::ReadPlainly(bytes))) Fail("the result differs from the plain reading");
   // Each slower way alone in front of the reference gives the same list.
-  using morvu::i32::TLoadPath;
   for (TLoadPath path : {TLoadPath::Reference, TLoadPath::Words}) {
     morvu::TNodeArena arena;
     previous = morvu::SetNodeResource(&arena);
-    const TLoadPath fastest = morvu::i32::SetLoadPath(path);
+    fast::SetLoadPath(path);
     const TResult by_path = LoadWhole(bytes);
-    morvu::i32::SetLoadPath(fastest);
     morvu::SetNodeResource(previous);
     if (!(whole == by_path)) Fail("the result depends on the way the loader reads");
   }
+  fast::SetLoadPath(by_size);
   return 0;
 }

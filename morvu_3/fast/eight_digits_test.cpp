@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "morvu_3/eight_digits.h"
+#include "morvu_3/fast/eight_digits.h"
 #include "tests/support/eight_bytes.h"
 #include "tests/support/test_names.h"
 

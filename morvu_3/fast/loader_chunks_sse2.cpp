@@ -4,8 +4,8 @@
 // "-", and whether any byte of it is neither a digit nor that sign. The value
 // comes from the eight and then two bytes before its end, with no loop over
 // its bytes. A chunk of separators only goes by in a few steps. It must give
-// what the reference (loader_reference.h) gives for the same bytes.
-#include "morvu_3/loader_chunks.h"
+// what the reference (morvu_3/loader_reference.h) gives for the same bytes.
+#include "morvu_3/fast/loader_chunks.h"
 
 #ifdef MORVU_LOADER_CHUNKS
 
@@ -17,7 +17,7 @@
 
 #include "list/byte_lanes.h"
 #include "list/node_heap.h"
-#include "morvu_3/lane_steps.h"
+#include "morvu_3/fast/lane_steps.h"
 #include "morvu_3/loader_reference.h"
 
 namespace morvu::i32::loader {

@@ -1,13 +1,13 @@
 // The loader's word-at-a-time path, on every machine: a short decimal token
 // read eight digits at a time instead of byte by byte through the reference
-// (loader_reference.h), whose results it must give.
+// (morvu_3/loader_reference.h), whose results it must give.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "list/node.h"
-#include "morvu_3/eight_digits.h"
+#include "morvu_3/fast/eight_digits.h"
 #include "morvu_3/loader_reference.h"
 
 namespace morvu::i32::loader {

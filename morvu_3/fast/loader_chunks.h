@@ -1,5 +1,6 @@
 // The loader's 64-bytes-at-a-time path, where the machine has SSE2 (every
-// amd64): whether it is there is decided here and nowhere else.
+// amd64): whether the machine has it is said here and nowhere else, and
+// fast/dispatch.h chooses it.
 #pragma once
 
 #include <cstddef>

@@ -9,13 +9,9 @@
 
 #include "list/node.h"
 #include "list/node_heap.h"
+#include "morvu_3/insert_abs_after_negatives.h"
 
-namespace morvu::i32 {
-
-inline std::int32_t AbsoluteValue(std::int32_t value) {
-  // Wraps for -2147483648, which stays itself.
-  return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(value));
-}
+namespace morvu::i32::fast {
 
 // Every element fills the block at the run's cursor with its absolute value
 // and its link, is linked to it only when negative, and takes the block (moves
@@ -41,4 +37,4 @@ inline PNode InsertFromRun(PNode current) {
   return current;
 }
 
-}  // namespace morvu::i32
+}  // namespace morvu::i32::fast

@@ -2,7 +2,7 @@
 // loader_chunks_sse2.cpp: there each is read as an operand from memory, where
 // a constant would cost a 64-bit immediate load or shifts and adds on every
 // number (lane_steps.h).
-#include "morvu_3/lane_steps.h"
+#include "morvu_3/fast/lane_steps.h"
 
 namespace morvu::i32 {
 

@@ -1,0 +1,55 @@
+#include "morvu_3/fast/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "morvu_3/morvu_3_testing.h"
+#include "tests/support/list_table.h"
+
+namespace morvu::i32::fast {
+namespace {
+
+using DispatchTest = test::THeapTest;
+
+// The input's size decides, unless a test has set a way: up to
+// kPlainInputBytes the plain steps take it all, past it the fast tier the
+// rest of the run.
+TEST_F(DispatchTest, TheInputsSizeChoosesTheWayUnlessATestSetsOne) {
+  struct TCase {
+    std::uint64_t InputBytes;
+    std::optional<TLoadPath> Set;
+    TLoadPath Load;
+    bool Lists;
+  };
+  const TCase cases[] = {
+      {0, std::nullopt, TLoadPath::Reference, false},
+      {kPlainInputBytes, std::nullopt, TLoadPath::Reference, false},
+      {kPlainInputBytes + 1, std::nullopt, kFastestLoadPath, true},
+      {1, TLoadPath::Words, TLoadPath::Words, false},
+      {kPlainInputBytes + 1, TLoadPath::Reference, TLoadPath::Reference, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.InputBytes));
+    const std::optional<TLoadPath> previous = SetLoadPath(c.Set);
+    EXPECT_EQ(LoadPathFor(c.InputBytes), c.Load);
+    EXPECT_EQ(FastLists(), c.Lists);
+    SetLoadPath(previous);
+  }
+}
+
+// A load of a learner's file leaves the insertion and the printer to the plain
+// steps; one byte more hands them to the fast tier.
+TEST_F(DispatchTest, TheLoadDecidesForTheInsertionAndThePrinter) {
+  for (const std::uint64_t size : {kPlainInputBytes, kPlainInputBytes + 1}) {
+    PNode head = nullptr;
+    LoadFromBytes(head, std::string(static_cast<std::size_t>(size), ' '));
+    EXPECT_EQ(FastLists(), size > kPlainInputBytes) << size;
+  }
+}
+
+}  // namespace
+}  // namespace morvu::i32::fast
