@@ -30,13 +30,18 @@ foreach(program IN LISTS MORVU_PROGRAMS)
   set(bin $<TARGET_FILE_DIR:${program}>)
   add_custom_command(
     OUTPUT ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
+           ${MORVU_SITE_DIR}/${program}.module.js
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVU_SITE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${bin}/${program}.js ${MORVU_SITE_DIR}/${program}.js
     COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py cut ${bin}/${program}.wasm
             ${MORVU_SITE_DIR}/${program}.wasm
+    COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py script ${program}
+            ${bin}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
+            ${MORVU_SITE_DIR}/${program}.module.js
     DEPENDS ${program} ${web_sources}/wasm_module.py
     COMMENT "Placing ${program} in the site")
-  list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm)
+  list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
+       ${MORVU_SITE_DIR}/${program}.module.js)
 endforeach()
 
 # The page's list of programs is the build's table.
@@ -64,12 +69,16 @@ foreach(file IN LISTS site_files)
                      COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/${file} ${MORVU_SITE_DIR}/${file}
                      DEPENDS ${web_sources}/${file})
 endforeach()
+# The example goes in as a script too, which a page opened from a file can load.
 add_custom_command(
-  OUTPUT ${MORVU_SITE_DIR}/programs.js ${MORVU_SITE_DIR}/morvu_3_inp.txt
+  OUTPUT ${MORVU_SITE_DIR}/programs.js ${MORVU_SITE_DIR}/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/web/programs.js ${MORVU_SITE_DIR}/programs.js
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
           ${MORVU_SITE_DIR}/morvu_3_inp.txt
-  DEPENDS ${PROJECT_BINARY_DIR}/web/programs.js ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt)
+  COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py data morvu_3_inp.txt
+          ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js
+  DEPENDS ${PROJECT_BINARY_DIR}/web/programs.js ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
+          ${web_sources}/wasm_module.py)
 set(MORVU_SITE_FILES ${site_programs} ${site_copies} ${MORVU_SITE_DIR}/programs.js
-                     ${MORVU_SITE_DIR}/morvu_3_inp.txt)
+                     ${MORVU_SITE_DIR}/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js)
 add_custom_target(morvu_site ALL DEPENDS ${MORVU_SITE_FILES})
