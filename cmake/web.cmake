@@ -52,9 +52,11 @@ foreach(row IN LISTS MORVU_PROGRAM_TABLE)
   list(GET fields 0 name)
   list(GET fields 1 waits)
   list(GET fields 2 output)
+  list(GET fields 3 source)
   list(GET fields 4 input)
   string(APPEND programs_json "${separator}\n  {\"name\": \"${name}\", \"waits\": \"${waits}\", "
-                              "\"output\": \"${output}\", \"input\": \"${input}\"}")
+                              "\"output\": \"${output}\", \"list\": \"${source}\", "
+                              "\"input\": \"${input}\"}")
   set(separator ",")
 endforeach()
 string(APPEND programs_json "\n]\n")

@@ -129,6 +129,7 @@
         kinds = message.kinds;
         fileName = message.fileName;
         fileBytes = message.file;
+        host.seed = message.seed;
         self[name]({wasmBinary: message.wasm, morvuHost: host})
           .then(function (module) {
             instance = module;
@@ -340,6 +341,12 @@
     return '';
   }
 
+  // Digits only: what the clock's reading can be.
+  function seedText() {
+    var digits = $('seed').value.trim();
+    return /^[0-9]{1,19}$/.test(digits) ? digits : '';
+  }
+
   function inputBytes() {
     return uploaded || new TextEncoder().encode($('file-text').value);
   }
@@ -375,6 +382,7 @@
     if (current) return;
     var program = programs[$('program').value];
     var file = program.input === 'reads-file' ? inputBytes() : new Uint8Array(0);
+    var seed = program.list === 'random' ? seedText() : '';
     keep();
     setControls(true);
     $('report').textContent = '';
@@ -466,7 +474,7 @@
         end('the module failed: ' + event.message);
       };
       var wasm = bytesOfBase64(module.wasm);
-      worker.postMessage({type: 'start', wasm: wasm.buffer, kinds: contract.kinds, file: file,
+      worker.postMessage({type: 'start', wasm: wasm.buffer, kinds: contract.kinds, file: file, seed: seed,
                           fileName: program.input === 'reads-file' ? contract.inputName : null},
                          [wasm.buffer]);
     }).catch(function (error) {
@@ -479,6 +487,7 @@
   function keep() {
     var fields = new URLSearchParams();
     fields.set('program', $('program').value);
+    if (seedText() !== '') fields.set('seed', seedText());
     var bytes = inputBytes(), example = contract.example();
     var same = bytes.length === example.length && bytes.every(function (b, i) { return b === example[i]; });
     if (!same && bytes.length <= SHARED_INPUT) fields.set('input', base64OfBytes(bytes));
@@ -488,6 +497,7 @@
   function restore() {
     var fields = new URLSearchParams(location.hash.slice(1));
     if (programs[fields.get('program')]) $('program').value = fields.get('program');
+    $('seed').value = fields.get('seed') || '';
     var input = fields.get('input');
     var bytes = null;
     if (input !== null) {
@@ -510,6 +520,7 @@
     $('about').textContent = kinds[program.output].about +
       (program.waits === 'waits' ? ' Then it waits for a line of input.' : '');
     $('input-file').hidden = program.input !== 'reads-file';
+    $('seed-set').hidden = program.list !== 'random';
   }
 
   contract.programs.forEach(function (program) {
@@ -536,6 +547,7 @@
   });
   $('file-text').addEventListener('input', function () { uploaded = null; showMark(); });
   $('file-text').addEventListener('change', keep);
+  $('seed').addEventListener('change', keep);
   $('file-upload').addEventListener('change', function () {
     var file = $('file-upload').files[0];
     if (!file) return;

@@ -360,6 +360,28 @@ def the_address_keeps_program_and_input(page, programs):
     assert "input=" not in page.driver.current_url, page.driver.current_url
 
 
+def the_seed_repeats_a_run(page, programs):
+    """The seed stands for the clock's reading, which FillRandom alone takes:
+    a seed gives the same list again, to either program, and the address
+    keeps it."""
+    def first_line(name, seed):
+        page.element("seed").clear()
+        page.element("seed").send_keys(seed)
+        run_to_the_wait(page, programs[name])
+        out = page.text("output")
+        page.element("end-input").click()
+        finish(page, programs[name])
+        return out.split("\r\n")[0]
+    Select(page.element("program")).select_by_value("morvu_9")
+    first = first_line("morvu_9", "12345")
+    assert first_line("morvu_9", "12345") == first, "a seed gave two lists"
+    assert first_line("morvu_10", "12345") == first, "morvu_10 drew other values from the seed"
+    assert first_line("morvu_10", "12346") != first, "another seed gave the same list"
+    assert "seed=12346" in page.driver.current_url, page.driver.current_url
+    page.driver.refresh()
+    assert page.element("seed").get_attribute("value") == "12346"
+
+
 def a_byte_order_mark_is_told(page, programs):
     with tempfile.NamedTemporaryFile("wb", suffix=".txt", delete=False) as f:
         f.write(b"\xef\xbb\xbf1 -2 3")
@@ -511,6 +533,7 @@ CHECKS = [
     a_million_numbers_reach_the_wait,
     stop_ends_a_run,
     the_address_keeps_program_and_input,
+    the_seed_repeats_a_run,
     a_byte_order_mark_is_told,
     the_unpacked_zip_runs_from_a_file,
     the_keyboard_alone_runs_a_program,
