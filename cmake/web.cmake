@@ -17,13 +17,17 @@ set(web_sources ${PROJECT_SOURCE_DIR}/web)
 set(web_link_options
     -O1 -sINITIAL_MEMORY=6291456 -sMODULARIZE=1 -sINVOKE_RUN=0 -sENVIRONMENT=web,node
     -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['morvu_web_read']"
-    "-sEXPORTED_FUNCTIONS=['_main']" "-sEXPORTED_RUNTIME_METHODS=['ccall']")
+    "-sEXPORTED_FUNCTIONS=['_main','_morvu_own_value_size','_morvu_own_next_offset','_morvu_own_header','_morvu_own_build','_morvu_own_operate','_morvu_own_head']"
+    "-sEXPORTED_RUNTIME_METHODS=['ccall']")
 
 set(site_programs)
 foreach(program IN LISTS MORVU_PROGRAMS)
   set(PROGRAM ${program})
   set(node_main ${PROJECT_BINARY_DIR}/web/${program}_node_main.js)
   configure_file(${web_sources}/node_main.js.in ${node_main} @ONLY)
+  # The entry that runs the operation on a learner's list.
+  target_sources(${program} PRIVATE ${web_sources}/own_list.cpp)
+  target_compile_definitions(${program} PRIVATE MORVU_OWN_LIST_${program})
   target_link_options(${program} PRIVATE ${web_link_options} -sEXPORT_NAME=${program}
                       "SHELL:--extern-post-js ${node_main}")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${node_main})

@@ -123,6 +123,37 @@
         delete files[fd];
       }
     };
+    // The program's operation on the learner's values, through the module's
+    // own entry; the list read from its memory before and after.
+    function ownList(module, values) {
+      var size = module._morvu_own_value_size(), next = module._morvu_own_next_offset();
+      var header = module._morvu_own_header() === 1;
+      var low = size === 1 ? -128 : -2147483648, high = size === 1 ? 127 : 2147483647;
+      var wrong = values.filter(function (v) { return v < low || v > high; });
+      if (wrong.length > 0) {
+        postMessage({type: 'own', error: 'This program\'s list holds values in ' + low + '..' + high +
+                     ', not ' + wrong[0] + '.'});
+        return;
+      }
+      function read() {
+        var memoryView = new DataView(module.asm.memory.buffer);
+        var head = module._morvu_own_head();
+        var node = header ? memoryView.getUint32(head + next, true) : head;
+        var nodes = [];
+        // An operation at most doubles the list; a longer walk is a loop.
+        while (node !== 0 && nodes.length <= 2 * values.length + 1) {
+          nodes.push({address: node, value: String(size === 1 ? memoryView.getInt8(node) : memoryView.getInt32(node, true))});
+          node = memoryView.getUint32(node + next, true);
+        }
+        return {nodes: nodes, looped: node !== 0};
+      }
+      var bytes = new Uint8Array(Int32Array.from(values).buffer);
+      module.ccall('morvu_own_build', 'number', ['array', 'number'], [bytes, values.length]);
+      var before = read();
+      var result = module._morvu_own_operate();
+      var after = read();
+      postMessage({type: 'own', before: before, after: after, result: result, memory: memory()});
+    }
     onmessage = function (event) {
       var message = event.data;
       if (message.type === 'start') {
@@ -133,11 +164,13 @@
         self[name]({wasmBinary: message.wasm, morvuHost: host})
           .then(function (module) {
             instance = module;
+            if (message.own) return ownList(module, message.own);
             // Called so, main's status survives the closing wait's suspension.
             return module.ccall('main', 'number', [], [], {async: true});
           })
           .then(function (status) {
             post();
+            if (message.own) return;
             postMessage({type: 'status', status: status, memory: memory()});
           }, function (error) {
             post();
@@ -341,6 +374,16 @@
     return '';
   }
 
+  // The learner's list: integers separated by blanks or commas.
+  var OWN_MOST = 1000;
+  function ownValues() {
+    var words = $('own-list').value.split(/[\s,]+/).filter(function (w) { return w !== ''; });
+    var bad = words.filter(function (w) { return !/^[+-]?[0-9]+$/.test(w); });
+    if (bad.length > 0) return {error: '"' + bad[0] + '" is not an integer.'};
+    if (words.length > OWN_MOST) return {error: 'At most ' + OWN_MOST + ' values, to follow them.'};
+    return words.map(Number);
+  }
+
   // Digits only: what the clock's reading can be.
   function seedText() {
     var digits = $('seed').value.trim();
@@ -383,11 +426,19 @@
     var program = programs[$('program').value];
     var file = program.input === 'reads-file' ? inputBytes() : new Uint8Array(0);
     var seed = program.list === 'random' ? seedText() : '';
+    var own = $('source-own').checked ? ownValues() : null;
+    if (own && own.error) {
+      $('own-note').textContent = own.error;
+      $('own-list').focus();
+      return;
+    }
+    $('own-note').textContent = '';
     keep();
     setControls(true);
     $('report').textContent = '';
     $('report-note').textContent = '';
     $('typed').textContent = '';
+    $('result').textContent = '';
     $('status').textContent = 'running';
     $('memory').textContent = '';
     $('download').hidden = true;
@@ -407,7 +458,8 @@
       err.show();
       drawLists(lists(program, out.head(), out.whole(), counter.counts));
     }
-    function end(status, memory) {
+    // ownDrawing: the caller draws the list of a learner's run.
+    function end(status, memory, ownDrawing) {
       if (current !== job) return;
       current = null;
       if (job.worker) job.worker.terminate();
@@ -418,13 +470,37 @@
       showMemory(memory);
       var report = $('report').textContent;
       $('report-note').textContent = reportNote(report);
-      if (status === '0') drawNow();
+      if (ownDrawing) $('drawing').textContent = '';
+      else if (status === '0') drawNow();
       else if (report !== '') drawNote('No list drawn: the program stopped with a failure report before it printed its list.');
       else if (status === 'stopped') drawNote('No list drawn: the run was stopped.');
       else drawNote('No list drawn: the module did not run to its end.');
       offerDownload(chunks);
       setControls(false);
       $('run').focus();
+    }
+    // A learner's list ends with the operation: no output, no exit status.
+    function endOwn(message) {
+      if (message.error) {
+        end('not run', 0, true);
+        drawNote(message.error);
+        return;
+      }
+      var after = {};
+      message.after.nodes.forEach(function (node) { after[node.address] = true; });
+      var before = {};
+      message.before.nodes.forEach(function (node) {
+        before[node.address] = true;
+        if (!after[node.address]) node.mark = 'removed';
+      });
+      message.after.nodes.forEach(function (node) {
+        if (!before[node.address]) node.mark = 'inserted';
+      });
+      end('the operation ran on your list', message.memory, true);
+      drawLists([{title: 'Before', nodes: message.before.nodes, total: message.before.nodes.length},
+                 {title: 'After', nodes: message.after.nodes, total: message.after.nodes.length}]);
+      $('result').textContent = message.result < 0 ? '' : 'The operation answers ' + (message.result ? 'TRUE' : 'FALSE') + '.';
+      if (message.after.looped) drawNote('The list after the operation does not end: its links run in a loop.');
     }
     job.stop = function () { end('stopped'); };
     job.type = function (line) {
@@ -463,6 +539,8 @@
           offerDownload(chunks);
           $('line').disabled = $('send').disabled = $('end-input').disabled = false;
           $('line').focus();
+        } else if (message.type === 'own') {
+          endOwn(message);
         } else if (message.type === 'status') {
           end(String(message.status), message.memory);
         } else {
@@ -474,7 +552,7 @@
         end('the module failed: ' + event.message);
       };
       var wasm = bytesOfBase64(module.wasm);
-      worker.postMessage({type: 'start', wasm: wasm.buffer, kinds: contract.kinds, file: file, seed: seed,
+      worker.postMessage({type: 'start', wasm: wasm.buffer, kinds: contract.kinds, file: file, seed: seed, own: own,
                           fileName: program.input === 'reads-file' ? contract.inputName : null},
                          [wasm.buffer]);
     }).catch(function (error) {
@@ -488,6 +566,7 @@
     var fields = new URLSearchParams();
     fields.set('program', $('program').value);
     if (seedText() !== '') fields.set('seed', seedText());
+    if ($('source-own').checked) fields.set('list', $('own-list').value);
     var bytes = inputBytes(), example = contract.example();
     var same = bytes.length === example.length && bytes.every(function (b, i) { return b === example[i]; });
     if (!same && bytes.length <= SHARED_INPUT) fields.set('input', base64OfBytes(bytes));
@@ -498,6 +577,9 @@
     var fields = new URLSearchParams(location.hash.slice(1));
     if (programs[fields.get('program')]) $('program').value = fields.get('program');
     $('seed').value = fields.get('seed') || '';
+    $('own-list').value = fields.get('list') || '';
+    $('source-own').checked = fields.has('list');
+    $('source-program').checked = !fields.has('list');
     var input = fields.get('input');
     var bytes = null;
     if (input !== null) {
@@ -548,6 +630,10 @@
   $('file-text').addEventListener('input', function () { uploaded = null; showMark(); });
   $('file-text').addEventListener('change', keep);
   $('seed').addEventListener('change', keep);
+  $('own-list').addEventListener('change', keep);
+  $('own-list').addEventListener('input', function () { $('source-own').checked = true; });
+  $('source-own').addEventListener('change', keep);
+  $('source-program').addEventListener('change', keep);
   $('file-upload').addEventListener('change', function () {
     var file = $('file-upload').files[0];
     if (!file) return;

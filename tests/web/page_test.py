@@ -360,6 +360,53 @@ def the_address_keeps_program_and_input(page, programs):
     assert "input=" not in page.driver.current_url, page.driver.current_url
 
 
+# A learner's list for each program: the values typed, the list after the
+# operation with the node it made or released marked, and its answer.
+OWN_LISTS = [
+    ("morvu_9", "5 -30 20 21 -21 0",
+     [("5", ""), ("-30", "removed"), ("20", ""), ("21", "removed"), ("-21", "removed"), ("0", "")],
+     ["5", "20", "0"], ""),
+    ("morvu_10", "3 -1 4 -5 9", [("3", ""), ("-1", ""), ("4", ""), ("-5", "removed"), ("9", "")],
+     ["3", "-1", "4", "9"], ""),
+    ("morvu_10", "", [], [], ""),
+    ("morvu_3", "-2 3 -4", [("-2", ""), ("3", ""), ("-4", "")],
+     [("-2", ""), ("2", "inserted"), ("3", ""), ("-4", ""), ("4", "inserted")], ""),
+    ("morvu_7", "3 9 -1", [("3", ""), ("9", ""), ("-1", "")],
+     [("3", ""), ("9", ""), ("-1", ""), ("10", "inserted")], ""),
+    ("morvu_5", "1 4 7", [("1", ""), ("4", ""), ("7", "")], ["1", "4", "7"], "TRUE"),
+    ("morvu_5", "1 4 8", [("1", ""), ("4", ""), ("8", "")], ["1", "4", "8"], "FALSE"),
+]
+
+
+def a_list_of_ones_own_for_every_program(page, programs):
+    for name, values, before, after, answer in OWN_LISTS:
+        Select(page.element("program")).select_by_value(name)
+        page.element("own-list").clear()
+        page.element("own-list").send_keys(values)
+        page.element("source-own").click()
+        page.element("run").click()
+        page.until(page.ended, name + " ends")
+        assert page.text("status") == "the operation ran on your list", page.text("status")
+        figures = page.lists()
+        drawn = [nodes_of(f) for f in figures]
+        after = [a if isinstance(a, tuple) else (a, "") for a in after]
+        assert drawn == [before, after], "%s on %r: drawn %s" % (name, values, drawn)
+        result = page.text("result")
+        assert result == ("The operation answers %s." % answer if answer else ""), result
+        assert page.text("output") == "" and page.text("report") == ""
+    # A value wider than the program's list is told, not narrowed.
+    Select(page.element("program")).select_by_value("morvu_9")
+    page.element("own-list").clear()
+    page.element("own-list").send_keys("1 200")
+    page.element("run").click()
+    page.until(page.ended, "morvu_9 ends")
+    assert "-128..127, not 200" in page.text("drawing"), page.text("drawing")
+    # The address keeps the list; the program's own run is the default again.
+    assert "list=1+200" in page.driver.current_url, page.driver.current_url
+    page.driver.get(page.url)
+    assert page.element("source-program").is_selected()
+
+
 def the_seed_repeats_a_run(page, programs):
     """The seed stands for the clock's reading, which FillRandom alone takes:
     a seed gives the same list again, to either program, and the address
@@ -533,6 +580,7 @@ CHECKS = [
     a_million_numbers_reach_the_wait,
     stop_ends_a_run,
     the_address_keeps_program_and_input,
+    a_list_of_ones_own_for_every_program,
     the_seed_repeats_a_run,
     a_byte_order_mark_is_told,
     the_unpacked_zip_runs_from_a_file,
