@@ -478,8 +478,12 @@ def the_keyboard_alone_runs_a_program(page, programs):
     for _ in range(names.index("morvu_7")):
         page.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
     assert page.element("program").get_attribute("value") == "morvu_7"
-    page.driver.switch_to.active_element.send_keys(Keys.TAB)
-    assert page.driver.switch_to.active_element == page.element("run")
+    # Past the choice of list (a radio group is one stop, its field another).
+    for _ in range(3):
+        page.driver.switch_to.active_element.send_keys(Keys.TAB)
+        if page.driver.switch_to.active_element == page.element("run"):
+            break
+    assert page.driver.switch_to.active_element == page.element("run"), "Tab never reaches Run"
     page.driver.switch_to.active_element.send_keys(Keys.ENTER)
     page.until(page.waiting, "morvu_7 waits")
     page.driver.switch_to.active_element.send_keys("typed", Keys.ENTER)
