@@ -155,6 +155,14 @@ mergeInto(LibraryManager['library'], {
     return 1;
   },
 
+  // An edge of a stepped operation (web/steps.cpp): the host records a step.
+  morvu_web_step__deps: ['$morvuHost'],
+  morvu_web_step__sig: 'vi',
+  morvu_web_step: function (at) {
+    var host = morvuHost();
+    if (host.step) host.step(at);
+  },
+
   morvu_web_close__deps: ['$morvuHost', '$morvuErrno'],
   morvu_web_close__sig: 'ii',
   morvu_web_close: function (fd) {
