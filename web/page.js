@@ -14,6 +14,9 @@
     kinds: {CLOSED: 0, DEVICE: 2, FILE: 4},
     moduleScript: function (name) { return name + '.module.js'; },
     module: function (name) { return self.morvuModules && self.morvuModules[name]; },
+    stepsScript: function (name) { return name + '.steps.js'; },
+    steps: function (name) { return self.morvuSteps && self.morvuSteps[name]; },
+    stepsFactory: function (name) { return name + '_steps'; },
     inputName: 'morvu_3_inp.txt',
     example: function () { return self.morvuData ? bytesOfBase64(self.morvuData['morvu_3_inp.txt']) : new Uint8Array(0); }
   };
@@ -125,7 +128,8 @@
     };
     // The program's operation on the learner's values, through the module's
     // own entry; the list read from its memory before and after.
-    function ownList(module, values) {
+    var STEPS_MOST = 20000;
+    function ownList(module, values, stepping) {
       var size = module._morvu_own_value_size(), next = module._morvu_own_next_offset();
       var header = module._morvu_own_header() === 1;
       var low = size === 1 ? -128 : -2147483648, high = size === 1 ? 127 : 2147483647;
@@ -142,17 +146,31 @@
         var nodes = [];
         // An operation at most doubles the list; a longer walk is a loop.
         while (node !== 0 && nodes.length <= 2 * values.length + 1) {
-          nodes.push({address: node, value: String(size === 1 ? memoryView.getInt8(node) : memoryView.getInt32(node, true))});
-          node = memoryView.getUint32(node + next, true);
+          var link = memoryView.getUint32(node + next, true);
+          nodes.push({address: node, next: link,
+                      value: String(size === 1 ? memoryView.getInt8(node) : memoryView.getInt32(node, true))});
+          node = link;
         }
         return {nodes: nodes, looped: node !== 0};
+      }
+      var steps = null;
+      if (stepping) {
+        module._morvu_steps_start();
+        steps = [];
       }
       var bytes = new Uint8Array(Int32Array.from(values).buffer);
       module.ccall('morvu_own_build', 'number', ['array', 'number'], [bytes, values.length]);
       var before = read();
+      if (steps) {
+        host.step = function (at) {
+          if (steps.length < STEPS_MOST) steps.push({at: at, list: read()});
+        };
+      }
       var result = module._morvu_own_operate();
+      host.step = null;
       var after = read();
-      postMessage({type: 'own', before: before, after: after, result: result, memory: memory()});
+      postMessage({type: 'own', before: before, after: after, result: result, steps: steps,
+                   memory: memory()});
     }
     onmessage = function (event) {
       var message = event.data;
@@ -164,7 +182,7 @@
         self[name]({wasmBinary: message.wasm, morvuHost: host})
           .then(function (module) {
             instance = module;
-            if (message.own) return ownList(module, message.own);
+            if (message.own) return ownList(module, message.own, message.steps);
             // Called so, main's status survives the closing wait's suspension.
             return module.ccall('main', 'number', [], [], {async: true});
           })
@@ -186,12 +204,13 @@
     };
   }
 
-  function loadModule(name) {
+  function loadModule(name, stepping) {
+    var get = stepping ? contract.steps : contract.module;
     return new Promise(function (resolve, reject) {
-      if (contract.module(name)) return resolve(contract.module(name));
+      if (get(name)) return resolve(get(name));
       var script = document.createElement('script');
-      script.src = contract.moduleScript(name);
-      script.onload = function () { resolve(contract.module(name)); };
+      script.src = stepping ? contract.stepsScript(name) : contract.moduleScript(name);
+      script.onload = function () { resolve(get(name)); };
       script.onerror = function () { reject(new Error('cannot load ' + script.src)); };
       document.head.appendChild(script);
     });
@@ -311,8 +330,8 @@
     return li;
   }
 
-  function drawLists(found) {
-    var drawing = $('drawing');
+  function drawLists(found, into) {
+    var drawing = into || $('drawing');
     drawing.textContent = '';
     found.forEach(function (list) {
       var figure = document.createElement('figure');
@@ -420,19 +439,30 @@
     if (!running) $('line').disabled = $('send').disabled = $('end-input').disabled = true;
   }
 
-  function run(event) {
+  // stepping: the operation alone, on the learner's list or on the list of
+  // the program's latest run, through the stepping module.
+  function run(event, stepping) {
     event.preventDefault();
     if (current) return;
     var program = programs[$('program').value];
     var file = program.input === 'reads-file' ? inputBytes() : new Uint8Array(0);
     var seed = program.list === 'random' ? seedText() : '';
     var own = $('source-own').checked ? ownValues() : null;
+    if (stepping && !own) {
+      own = ranLists[program.name] || (program.list === 'fixed' && program.input !== 'reads-file' ? [] : null);
+      if (!own) own = {error: 'Run the program first: its steps are taken on the list of its run.'};
+    }
+    if (own && !own.error && stepping && own.length > STEPPED_MOST) {
+      own = {error: 'Stepping follows lists of up to ' + STEPPED_MOST + ' elements; Run goes at full speed.'};
+    }
     if (own && own.error) {
       $('own-note').textContent = own.error;
-      $('own-list').focus();
+      $(stepping && !$('source-own').checked ? 'step' : 'own-list').focus();
       return;
     }
     $('own-note').textContent = '';
+    $('stepping').hidden = true;
+    stopPlaying();
     keep();
     setControls(true);
     $('report').textContent = '';
@@ -456,7 +486,12 @@
     function drawNow() {
       out.show();
       err.show();
-      drawLists(lists(program, out.head(), out.whole(), counter.counts));
+      var found = lists(program, out.head(), out.whole(), counter.counts);
+      drawLists(found);
+      // The list the run built, for stepping through its operation.
+      if (found.length > 0 && found[0].nodes.length === found[0].total) {
+        ranLists[program.name] = found[0].nodes.map(function (node) { return Number(node.value); });
+      }
     }
     // ownDrawing: the caller draws the list of a learner's run.
     function end(status, memory, ownDrawing) {
@@ -501,6 +536,7 @@
                  {title: 'After', nodes: message.after.nodes, total: message.after.nodes.length}]);
       $('result').textContent = message.result < 0 ? '' : 'The operation answers ' + (message.result ? 'TRUE' : 'FALSE') + '.';
       if (message.after.looped) drawNote('The list after the operation does not end: its links run in a loop.');
+      if (message.steps) showSteps(program, message);
     }
     job.stop = function () { end('stopped'); };
     job.type = function (line) {
@@ -513,9 +549,10 @@
       job.worker.postMessage({type: 'end'});
       $('line').disabled = $('send').disabled = $('end-input').disabled = true;
     };
-    loadModule(program.name).then(function (module) {
+    loadModule(program.name, stepping).then(function (module) {
       if (current !== job) return;
-      var source = module.glue + '\n;(' + workerMain.toString() + ')(' + JSON.stringify(program.name) + ');\n';
+      var factory = stepping ? contract.stepsFactory(program.name) : program.name;
+      var source = module.glue + '\n;(' + workerMain.toString() + ')(' + JSON.stringify(factory) + ');\n';
       var url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
       var worker = new Worker(url);
       URL.revokeObjectURL(url);
@@ -553,11 +590,92 @@
       };
       var wasm = bytesOfBase64(module.wasm);
       worker.postMessage({type: 'start', wasm: wasm.buffer, kinds: contract.kinds, file: file, seed: seed, own: own,
+                          steps: Boolean(stepping),
                           fileName: program.input === 'reads-file' ? contract.inputName : null},
                          [wasm.buffer]);
     }).catch(function (error) {
       end('the module failed: ' + error);
     });
+  }
+
+  // Step by step: the steps the stepping module recorded, each the code
+  // offset of an edge of the compiled operation and the list then; the line
+  // comes from the build's table. A last step is the list as the operation
+  // left it.
+  var STEPPED_MOST = 50;
+  var ranLists = {};
+  var stepView = null, playing = 0;
+
+  function lineAt(rows, at) {
+    var low = 0, high = rows.length - 1, found = -1;
+    while (low <= high) {
+      var middle = (low + high) >> 1;
+      if (rows[middle][0] <= at) { found = middle; low = middle + 1; } else high = middle - 1;
+    }
+    return found < 0 ? 0 : rows[found][1];
+  }
+
+  function showSteps(program, message) {
+    var table = contract.steps(program.name);
+    var steps = [{line: 0, list: message.before, title: 'Before the operation'}];
+    message.steps.forEach(function (step) {
+      var line = lineAt(table.rows, step.at);
+      // An edge in code of another file (an inlined helper) is not a line
+      // of the exercise.
+      if (line > 0) steps.push({line: line, list: step.list});
+    });
+    steps.push({line: 0, list: message.after, title: 'After the operation returned'});
+    var source = $('step-source');
+    source.textContent = '';
+    table.source.split('\n').forEach(function (text, i) {
+      var line = document.createElement('span');
+      line.className = 'line';
+      line.dataset.line = i + 1;
+      line.textContent = text + '\n';
+      source.appendChild(line);
+    });
+    $('step-file').textContent = table.file;
+    stepView = {steps: steps, at: 0};
+    $('stepping').hidden = false;
+    showStep(0);
+  }
+
+  function showStep(index) {
+    var steps = stepView.steps;
+    index = Math.max(0, Math.min(index, steps.length - 1));
+    stepView.at = index;
+    var step = steps[index], earlier = steps[Math.max(0, index - 1)].list.nodes;
+    $('step-number').textContent = index + 1;
+    $('step-count').textContent = steps.length;
+    $('step-line').textContent = step.line ? 'line ' + step.line : step.title;
+    Array.prototype.forEach.call($('step-source').children, function (line) {
+      line.classList.toggle('at', Number(line.dataset.line) === step.line);
+    });
+    var marked = $('step-source').querySelector('.at');
+    if (marked) marked.scrollIntoView({block: 'nearest'});
+    // Against the step before: the nodes made, the links changed, the
+    // nodes released.
+    var before = {};
+    earlier.forEach(function (node) { before[node.address] = node; });
+    var now = {};
+    var nodes = step.list.nodes.map(function (node) {
+      now[node.address] = true;
+      var was = before[node.address];
+      return {value: node.value, mark: !was ? 'inserted' : was.next !== node.next ? 'relinked' : ''};
+    });
+    var released = earlier.filter(function (node) { return !now[node.address]; })
+      .map(function (node) { return node.value; });
+    drawLists([{title: 'At step ' + (index + 1), nodes: nodes, total: nodes.length}], $('step-drawing'));
+    $('step-released').textContent = released.length ? 'Released since the step before: ' + released.join(', ') : '';
+    $('step-back').disabled = $('step-first').disabled = index === 0;
+    $('step-forward').disabled = $('step-last').disabled = index === steps.length - 1;
+    if (index === steps.length - 1) stopPlaying();
+  }
+
+  function stopPlaying() {
+    if (playing) clearInterval(playing);
+    playing = 0;
+    $('step-play').textContent = 'Play';
   }
 
   // The chosen program and its input in the page's address, so that a
@@ -612,7 +730,17 @@
     $('program').appendChild(option);
   });
   $('program').addEventListener('change', function () { choose(); keep(); });
-  $('setup').addEventListener('submit', run);
+  $('setup').addEventListener('submit', function (event) { run(event, false); });
+  $('step').addEventListener('click', function (event) { run(event, true); });
+  $('step-first').addEventListener('click', function () { showStep(0); });
+  $('step-back').addEventListener('click', function () { showStep(stepView.at - 1); });
+  $('step-forward').addEventListener('click', function () { showStep(stepView.at + 1); });
+  $('step-last').addEventListener('click', function () { showStep(stepView.steps.length - 1); });
+  $('step-play').addEventListener('click', function () {
+    if (playing) return stopPlaying();
+    $('step-play').textContent = 'Pause';
+    playing = setInterval(function () { showStep(stepView.at + 1); }, Number($('step-speed').value));
+  });
   $('line-form').addEventListener('submit', function (event) {
     event.preventDefault();
     if (current && !$('line').disabled) current.type($('line').value);
