@@ -69,7 +69,7 @@ foreach(program IN LISTS MORVU_PROGRAMS)
   endif()
   add_library(${program}_stepped OBJECT ${PROJECT_SOURCE_DIR}/${operation})
   target_link_libraries(${program}_stepped PRIVATE morvu_list)
-  target_compile_options(${program}_stepped PRIVATE -O0 -fsanitize-coverage=trace-pc-guard)
+  target_compile_options(${program}_stepped PRIVATE -O0 -fsanitize-coverage=trace-pc-guard,no-prune)
   add_executable(${program}_steps ${PROJECT_SOURCE_DIR}/${program}/main.cpp
                  ${web_sources}/own_list.cpp ${web_sources}/steps.cpp
                  $<TARGET_OBJECTS:${program}_stepped>)

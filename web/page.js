@@ -615,6 +615,12 @@
     return found < 0 ? 0 : rows[found][1];
   }
 
+  function sameList(a, b) {
+    return a.nodes.length === b.nodes.length && a.nodes.every(function (node, i) {
+      return node.address === b.nodes[i].address && node.next === b.nodes[i].next && node.value === b.nodes[i].value;
+    });
+  }
+
   function showSteps(program, message) {
     var table = contract.steps(program.name);
     var steps = [{line: 0, list: message.before, title: 'Before the operation'}];
@@ -622,7 +628,12 @@
       var line = lineAt(table.rows, step.at);
       // An edge in code of another file (an inlined helper) is not a line
       // of the exercise.
-      if (line > 0) steps.push({line: line, list: step.list});
+      if (line === 0) return;
+      // Two edges of one line with nothing changed between them (a test and
+      // its branch) are one step for the reader.
+      var previous = steps[steps.length - 1];
+      if (previous.line === line && sameList(previous.list, step.list)) return;
+      steps.push({line: line, list: step.list});
     });
     steps.push({line: 0, list: message.after, title: 'After the operation returned'});
     var source = $('step-source');
