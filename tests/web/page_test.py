@@ -407,6 +407,72 @@ def a_list_of_ones_own_for_every_program(page, programs):
     assert page.element("source-program").is_selected()
 
 
+def steps_of(page):
+    """Every step shown: (line or None, the source line's text, values)."""
+    page.until(lambda: page.element("stepping").is_displayed() or page.ended(), "the steps")
+    assert page.element("stepping").is_displayed(), "no steps: %s" % page.text("drawing")
+    source = page.text("step-source").split("\n")
+    page.element("step-first").click()
+    steps = []
+    for _ in range(int(page.text("step-count"))):
+        line = page.text("step-line")
+        values = page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#step-drawing .value'))"
+            ".map(function (e) { return e.textContent; })")
+        number = int(line.split()[1]) if line.startswith("line ") else None
+        steps.append((number, source[number - 1].strip() if number else line, values))
+        if page.element("step-forward").is_enabled():
+            page.element("step-forward").click()
+    return steps
+
+
+def one_change(earlier, later):
+    """('removed' or 'inserted', value) when later is earlier with one
+    element taken out or put in; None when they are equal."""
+    if earlier == later:
+        return None
+    for kind, short, long_ in (("removed", later, earlier), ("inserted", earlier, later)):
+        if len(long_) == len(short) + 1:
+            for i in range(len(long_)):
+                if long_[:i] + long_[i + 1:] == short:
+                    return kind, long_[i]
+    raise AssertionError("more than one element changed in a step: %s to %s" % (earlier, later))
+
+
+def stepping_follows_every_operation(page, programs):
+    """Each operation's steps on a learner's list: they start from the list
+    typed and end at the operation's result, every line marked is code of
+    the operation's own file, and the list changes one element at a time,
+    the elements the operation must take out or put in, in list order."""
+    for name, values, before, after, _ in OWN_LISTS:
+        page.driver.get(page.url)
+        Select(page.element("program")).select_by_value(name)
+        page.element("own-list").send_keys(values)
+        page.element("source-own").click()
+        page.element("step").click()
+        steps = steps_of(page)
+        wanted = [a[0] if isinstance(a, tuple) else a for a in after]
+        assert steps[0][2] == values.split() and steps[-1][2] == wanted, \
+            "%s on %r: from %s to %s" % (name, values, steps[0][2], steps[-1][2])
+        for number, text, _ in steps[1:-1]:
+            assert number and text and not text.startswith("//"), "%s: marked %r" % (name, text)
+        changes = [c for c in (one_change(a[2], b[2]) for a, b in zip(steps, steps[1:])) if c]
+        expected = [("removed", v) for v, mark in before if mark == "removed"] + \
+            [("inserted", a[0]) for a in after if isinstance(a, tuple) and a[1] == "inserted"]
+        assert changes == expected, "%s on %r: changes %s, not %s" % (name, values, changes, expected)
+        assert len(steps) > 3 or not values, "%s: only %d steps" % (name, len(steps))
+    # The program's own run is stepped on the list it built.
+    page.driver.get(page.url)
+    page.element("seed").send_keys("7")
+    run_to_the_wait(page, programs["morvu_9"])
+    first = page.text("output").split("\r\n")[0].split()
+    page.element("end-input").click()
+    finish(page, programs["morvu_9"])
+    page.element("step").click()
+    steps = steps_of(page)
+    assert steps[0][2] == first and steps[-1][2] == [v for v in first if abs(int(v)) <= 20]
+
+
 def the_seed_repeats_a_run(page, programs):
     """The seed stands for the clock's reading, which FillRandom alone takes:
     a seed gives the same list again, to either program, and the address
@@ -585,6 +651,7 @@ CHECKS = [
     stop_ends_a_run,
     the_address_keeps_program_and_input,
     a_list_of_ones_own_for_every_program,
+    stepping_follows_every_operation,
     the_seed_repeats_a_run,
     a_byte_order_mark_is_told,
     the_unpacked_zip_runs_from_a_file,
