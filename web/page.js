@@ -162,8 +162,14 @@
       module.ccall('morvu_own_build', 'number', ['array', 'number'], [bytes, values.length]);
       var before = read();
       if (steps) {
+        // An operation that does not end within the cap (a fault that
+        // loops) is shown up to it, and ended by the throw.
         host.step = function (at) {
-          if (steps.length < STEPS_MOST) steps.push({at: at, list: read()});
+          steps.push({at: at, list: read()});
+          if (steps.length < STEPS_MOST) return;
+          postMessage({type: 'own', before: before, after: read(), result: -1, steps: steps,
+                       unfinished: true});
+          throw new Error('the operation did not end within ' + STEPS_MOST + ' steps');
         };
       }
       var result = module._morvu_own_operate();
@@ -531,7 +537,7 @@
       message.after.nodes.forEach(function (node) {
         if (!before[node.address]) node.mark = 'inserted';
       });
-      end('the operation ran on your list', message.memory, true);
+      end(message.unfinished ? 'stopped: the operation did not end' : 'the operation ran on your list', message.memory, true);
       drawLists([{title: 'Before', nodes: message.before.nodes, total: message.before.nodes.length},
                  {title: 'After', nodes: message.after.nodes, total: message.after.nodes.length}]);
       $('result').textContent = message.result < 0 ? '' : 'The operation answers ' + (message.result ? 'TRUE' : 'FALSE') + '.';
@@ -635,7 +641,8 @@
       if (previous.line === line && sameList(previous.list, step.list)) return;
       steps.push({line: line, list: step.list});
     });
-    steps.push({line: 0, list: message.after, title: 'After the operation returned'});
+    steps.push({line: 0, list: message.after, title: message.unfinished
+      ? 'The operation did not end within ' + message.steps.length + ' steps' : 'After the operation returned'});
     var source = $('step-source');
     source.textContent = '';
     table.source.split('\n').forEach(function (text, i) {
