@@ -9,6 +9,10 @@ input's and the output's bytes.
 
 usage: bench/page_bench.py SITE_DIR [COUNTS...]   (default 10000 1000000)
 
+Each figure is of the median round by time, of RUNS rounds (default 3), each
+from a freshly loaded page (so its module's script is loaded and compiled
+again).
+
 The worker's own JavaScript heap (the module's loader, the input file's
 copy) is not in the browser's figures for the page and is not counted.
 """
@@ -57,13 +61,16 @@ def one_run(page, count):
 def main(argv):
     site = argv[1]
     counts = [int(c) for c in argv[2:]] or [10000, 1000000]
-    print("page benchmark: morvu_3 in headless Chromium, %d cores" % os.cpu_count())
+    rounds = int(os.environ.get("RUNS", "3"))
+    print("page benchmark: morvu_3 in headless Chromium, %d cores, median of %d rounds"
+          % (os.cpu_count(), rounds))
     page = Page(site)
     try:
         for count in counts:
-            seconds, heap, backing, (inp, out, module) = one_run(page, count)
+            runs = sorted((one_run(page, count) for _ in range(rounds)), key=lambda r: r[0])
+            seconds, heap, backing, (inp, out, module) = runs[len(runs) // 2]
             held = heap + backing + module
-            print("%9d numbers: %.2f s to the wait; input %.1f MB, output %.1f MB; "
+            print("%9d numbers: %.2f s to the wait; input %.3f MB, output %.3f MB; "
                   "JS heap %.1f MB + backing stores %.1f MB + module memory %.1f MB = %.1f MB, "
                   "%.2f x (input + output)"
                   % (count, seconds, inp / 1e6, out / 1e6, heap / 1e6, backing / 1e6,
