@@ -277,6 +277,29 @@ def the_arrows_point_from_head_to_nil(page, programs):
     finish(page, programs["morvu_9"])
 
 
+def the_marks_are_legible_and_explained(page, programs):
+    """A removed box's digits and minus sign are not struck through, and the
+    legend names every mark the drawing uses."""
+    page.element("own-list").send_keys("-35 4 -2")
+    page.element("source-own").click()
+    page.element("run").click()
+    page.until(page.ended, "morvu_9 ends")
+    struck = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('#drawing .removed')).map(function (li) {
+          return [li.querySelector('.value').textContent,
+                  getComputedStyle(li.querySelector('.value')).textDecorationLine,
+                  getComputedStyle(li.querySelector('.box')).textDecorationLine];
+        });""")
+    assert [v for v, _, _ in struck] == ["-35"], struck
+    assert all(a == "none" and b == "none" for _, a, b in struck), "struck through: %s" % struck
+    legend = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('.legend li')).map(function (li) {
+          return li.className; });""")
+    assert {"removed", "inserted", "relinked"} <= set(legend), "the legend: %s" % legend
+    assert page.element("drawing").is_displayed() and all(
+        e.is_displayed() for e in page.driver.find_elements(By.CSS_SELECTOR, ".legend li"))
+
+
 def a_million_numbers_reach_the_wait(page, programs):
     """The pane holds its two ends, the drawing its first boxes, and the
     download the whole output; the console shows text before the wait."""
@@ -564,6 +587,10 @@ def the_page_fits_a_phone(page, programs):
             run_to_the_wait(page, programs[name])
             page.element("end-input").click()
             finish(page, programs[name])
+            if name == "morvu_3":
+                # With its steps shown, the source's long lines included.
+                page.element("step").click()
+                page.until(lambda: page.element("stepping").is_displayed(), "the steps")
             wide = page.driver.execute_script(
                 "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
             assert wide <= 0, "%s: %d pixels wider than the screen" % (name, wide)
@@ -647,6 +674,7 @@ CHECKS = [
     an_uploaded_file_is_the_input,
     an_empty_file_draws_the_empty_list,
     the_arrows_point_from_head_to_nil,
+    the_marks_are_legible_and_explained,
     a_million_numbers_reach_the_wait,
     stop_ends_a_run,
     the_address_keeps_program_and_input,
