@@ -465,9 +465,10 @@ def one_change(earlier, later):
 def stepping_follows_every_operation(page, programs):
     """Each operation's steps on a learner's list: they start from the list
     typed and end at the operation's result, every line marked is code of
-    the operation's own file, and the list changes one element at a time,
-    the elements the operation must take out or put in, in list order."""
-    for name, values, before, after, _ in OWN_LISTS:
+    the operation's own file, the list changes one element at a time, the
+    elements the operation must take out or put in, in list order, each
+    after a step that writes a link, and an answer comes from its return."""
+    for name, values, before, after, answer in OWN_LISTS:
         page.driver.get(page.url)
         Select(page.element("program")).select_by_value(name)
         page.element("own-list").send_keys(values)
@@ -480,6 +481,18 @@ def stepping_follows_every_operation(page, programs):
         for number, text, _ in steps[1:-1]:
             assert number and text and not text.startswith("//"), "%s: marked %r" % (name, text)
         changes = [c for c in (one_change(a[2], b[2]) for a, b in zip(steps, steps[1:])) if c]
+        # Each change comes from a step that writes a link, at its line or
+        # a few below it (a step is the start of the code to run).
+        source = page.text("step-source").split("\n")
+        for (number, text, earlier), (_, _, later) in zip(steps, steps[1:]):
+            if earlier != later:
+                block = source[number - 1:number + 4] if number else []
+                assert any("->Next =" in line for line in block), \
+                    "%s: the list changed after %r" % (name, text)
+        if answer:
+            returns = [text for _, text, _ in steps if text.startswith("return") or " return " in text]
+            assert returns and ("return %s" % answer.lower()) in returns[-1], \
+                "%s answers %s from %s" % (name, answer, returns)
         expected = [("removed", v) for v, mark in before if mark == "removed"] + \
             [("inserted", a[0]) for a in after if isinstance(a, tuple) and a[1] == "inserted"]
         assert changes == expected, "%s on %r: changes %s, not %s" % (name, values, changes, expected)
