@@ -747,7 +747,13 @@
     option.value = option.textContent = program.name;
     $('program').appendChild(option);
   });
-  $('program').addEventListener('change', function () { choose(); keep(); });
+  $('program').addEventListener('change', function () {
+    // The steps shown are another program's.
+    stopPlaying();
+    $('stepping').hidden = true;
+    choose();
+    keep();
+  });
   $('setup').addEventListener('submit', function (event) { run(event, false); });
   $('step').addEventListener('click', function (event) { run(event, true); });
   $('step-first').addEventListener('click', function () { showStep(0); });
