@@ -18,26 +18,78 @@ set(web_sources ${PROJECT_SOURCE_DIR}/web)
 set(web_link_options
     -O1 -sINITIAL_MEMORY=6291456 -sMODULARIZE=1 -sINVOKE_RUN=0 -sENVIRONMENT=web,node
     -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['morvu_web_read']"
-    "-sEXPORTED_FUNCTIONS=['_main','_malloc']" "-sEXPORTED_RUNTIME_METHODS=['ccall']")
+    "-sEXPORTED_RUNTIME_METHODS=['ccall']")
+# The entry of a learner's list (web/own_list.cpp).
+string(CONCAT own_exports "'_morvu_own_value_size','_morvu_own_next_offset','_morvu_own_header',"
+              "'_morvu_own_build','_morvu_own_operate','_morvu_own_head'")
 
 set(site_programs)
 foreach(program IN LISTS MORVU_PROGRAMS)
   set(PROGRAM ${program})
   set(node_main ${PROJECT_BINARY_DIR}/web/${program}_node_main.js)
   configure_file(${web_sources}/node_main.js.in ${node_main} @ONLY)
+  # The entry that runs the operation on a learner's list.
+  target_sources(${program} PRIVATE ${web_sources}/own_list.cpp)
+  target_compile_definitions(${program} PRIVATE MORVU_OWN_LIST_${program})
   target_link_options(${program} PRIVATE ${web_link_options} -sEXPORT_NAME=${program}
+                      "-sEXPORTED_FUNCTIONS=['_main','_malloc',${own_exports}]"
                       "SHELL:--extern-post-js ${node_main}")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${node_main})
   set(bin $<TARGET_FILE_DIR:${program}>)
   add_custom_command(
     OUTPUT ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
+           ${MORVU_SITE_DIR}/${program}.module.js
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVU_SITE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${bin}/${program}.js ${MORVU_SITE_DIR}/${program}.js
     COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py cut ${bin}/${program}.wasm
             ${MORVU_SITE_DIR}/${program}.wasm
+    COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py script ${program}
+            ${bin}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
+            ${MORVU_SITE_DIR}/${program}.module.js
     DEPENDS ${program} ${web_sources}/wasm_module.py
     COMMENT "Placing ${program} in the site")
-  list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm)
+  list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
+       ${MORVU_SITE_DIR}/${program}.module.js)
+endforeach()
+
+# The stepping modules, one a program beside its own: the entry of a
+# learner's list over the program's operation file compiled at -O0 with an
+# edge callback (web/steps.cpp), so that every edge of the compiled operation
+# is a step, with a line of its own. Its site script holds the operation's
+# source and the offset-to-line table made from the module's debug
+# information, which the site's copy does not carry.
+set(stepped_morvu_9 morvu_9/remove_outside_range.cpp)
+set(stepped_morvu_3 morvu_3/insert_abs_after_negatives.cpp)
+set(stepped_morvu_10 morvu_10/remove_last_negative.cpp)
+set(stepped_morvu_7 morvu_7/append_max_plus_one.cpp)
+set(stepped_morvu_5 morvu_5/is_progression.cpp)
+foreach(program IN LISTS MORVU_PROGRAMS)
+  set(operation ${stepped_${program}})
+  if(NOT operation)
+    message(FATAL_ERROR "web.cmake: no operation file named for stepping ${program}")
+  endif()
+  add_library(${program}_stepped OBJECT ${PROJECT_SOURCE_DIR}/${operation})
+  target_link_libraries(${program}_stepped PRIVATE morvu_list)
+  target_compile_options(${program}_stepped PRIVATE -O0 -fsanitize-coverage=trace-pc-guard,no-prune)
+  add_executable(${program}_steps ${PROJECT_SOURCE_DIR}/${program}/main.cpp
+                 ${web_sources}/own_list.cpp ${web_sources}/steps.cpp
+                 $<TARGET_OBJECTS:${program}_stepped>)
+  target_link_libraries(${program}_steps PRIVATE ${program}_ops)
+  target_compile_definitions(${program}_steps PRIVATE MORVU_OWN_LIST_${program}
+                             MORVU_PROGRAM_NAME="${program}_steps.js")
+  target_link_options(${program}_steps PRIVATE ${web_link_options} -sEXPORT_NAME=${program}_steps
+                      "-sEXPORTED_FUNCTIONS=['_main',${own_exports},'_morvu_steps_start']")
+  set(steps_bin $<TARGET_FILE_DIR:${program}_steps>)
+  add_custom_command(
+    OUTPUT ${MORVU_SITE_DIR}/${program}.steps.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVU_SITE_DIR}
+    COMMAND ${Python3_EXECUTABLE} ${web_sources}/step_table.py ${program}
+            ${steps_bin}/${program}_steps.js ${steps_bin}/${program}_steps.wasm
+            ${PROJECT_SOURCE_DIR} ${operation} ${MORVU_SITE_DIR}/${program}.steps.js
+    DEPENDS ${program}_steps ${web_sources}/step_table.py ${web_sources}/wasm_module.py
+            ${PROJECT_SOURCE_DIR}/${operation}
+    COMMENT "Placing ${program}'s steps in the site")
+  list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.steps.js)
 endforeach()
 
 # The page's list of programs is the build's table.
@@ -48,9 +100,11 @@ foreach(row IN LISTS MORVU_PROGRAM_TABLE)
   list(GET fields 0 name)
   list(GET fields 1 waits)
   list(GET fields 2 output)
+  list(GET fields 3 source)
   list(GET fields 4 input)
   string(APPEND programs_json "${separator}\n  {\"name\": \"${name}\", \"waits\": \"${waits}\", "
-                              "\"output\": \"${output}\", \"input\": \"${input}\"}")
+                              "\"output\": \"${output}\", \"list\": \"${source}\", "
+                              "\"input\": \"${input}\"}")
   set(separator ",")
 endforeach()
 string(APPEND programs_json "\n]\n")
@@ -65,12 +119,16 @@ foreach(file IN LISTS site_files)
                      COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/${file} ${MORVU_SITE_DIR}/${file}
                      DEPENDS ${web_sources}/${file})
 endforeach()
+# The example goes in as a script too, which a page opened from a file can load.
 add_custom_command(
-  OUTPUT ${MORVU_SITE_DIR}/programs.js ${MORVU_SITE_DIR}/morvu_3_inp.txt
+  OUTPUT ${MORVU_SITE_DIR}/programs.js ${MORVU_SITE_DIR}/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/web/programs.js ${MORVU_SITE_DIR}/programs.js
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
           ${MORVU_SITE_DIR}/morvu_3_inp.txt
-  DEPENDS ${PROJECT_BINARY_DIR}/web/programs.js ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt)
+  COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py data morvu_3_inp.txt
+          ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js
+  DEPENDS ${PROJECT_BINARY_DIR}/web/programs.js ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
+          ${web_sources}/wasm_module.py)
 set(MORVU_SITE_FILES ${site_programs} ${site_copies} ${MORVU_SITE_DIR}/programs.js
-                     ${MORVU_SITE_DIR}/morvu_3_inp.txt)
+                     ${MORVU_SITE_DIR}/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js)
 add_custom_target(morvu_site ALL DEPENDS ${MORVU_SITE_FILES})

@@ -18,6 +18,9 @@ int morvu_web_write(int handle, const char* data, std::size_t size);
 int morvu_web_read(int handle, char* data, std::size_t size);
 int morvu_web_open(const char* name);
 int morvu_web_close(int handle);
+// 1 with the host's fixed reading of the clock in *reading, so that a page
+// can repeat a run of random values; 0 when the host has none.
+int morvu_web_clock(std::uint64_t* reading);
 }
 
 namespace morvu {
@@ -174,6 +177,8 @@ std::size_t ConsoleText(const char* text, std::size_t size, char* out,
 }
 
 std::uint64_t ClockReading() noexcept {
+  std::uint64_t fixed = 0;
+  if (morvu_web_clock(&fixed) != 0) return fixed;
   return static_cast<std::uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count());
 }

@@ -1,8 +1,9 @@
 // The host side of list/platform_web.cpp. A page passes Module.morvuHost, an
 // object with kind, write, read, open and close over its own console and
-// files (web/page.js); under Node.js without one, the process's own
-// descriptors serve through Node's fs. read may answer with a promise, which
-// suspends the module (ASYNCIFY) until it settles.
+// files, and maybe a seed that stands for the clock's reading (web/page.js);
+// under Node.js without one, the process's own descriptors serve through
+// Node's fs. read may answer with a promise, which suspends the module
+// (ASYNCIFY) until it settles.
 mergeInto(LibraryManager['library'], {
   $morvuHost__deps: ['$ERRNO_CODES'],
   $morvuHost: function () {
@@ -140,6 +141,26 @@ mergeInto(LibraryManager['library'], {
     } catch (e) {
       return morvuErrno(e);
     }
+  },
+
+  // A host's seed is a decimal string, the clock's reading as it is given.
+  morvu_web_clock__deps: ['$morvuHost'],
+  morvu_web_clock__sig: 'ii',
+  morvu_web_clock: function (reading) {
+    var seed = morvuHost().seed;
+    if (seed === undefined || seed === null || seed === '') return 0;
+    var value = BigInt.asUintN(64, BigInt(seed));
+    HEAPU32[reading >> 2] = Number(value & BigInt(0xFFFFFFFF));
+    HEAPU32[(reading >> 2) + 1] = Number(value >> BigInt(32));
+    return 1;
+  },
+
+  // An edge of a stepped operation (web/steps.cpp): the host records a step.
+  morvu_web_step__deps: ['$morvuHost'],
+  morvu_web_step__sig: 'vi',
+  morvu_web_step: function (at) {
+    var host = morvuHost();
+    if (host.step) host.step(at);
   },
 
   morvu_web_close__deps: ['$morvuHost', '$morvuErrno'],

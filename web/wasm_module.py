@@ -8,7 +8,16 @@ offset, so an address the small file reports resolves in the large one.
 code-offset FILE.wasm: prints where the code section's contents begin in the
 file. A report's address is an offset into the file; debug information counts
 from the code section.
+
+script NAME GLUE.js MODULE.wasm OUT.js: writes a script that holds the
+program's loader and module as text (base64 for the module), so that a page
+opened from a file, which may fetch nothing, can still start it in a worker.
+
+data NAME FILE OUT.js: writes a script that holds the file's bytes (base64)
+as morvuData[NAME], for the same page.
 """
+import base64
+import json
 import sys
 
 CODE = 10
@@ -51,7 +60,32 @@ def code_offset(data):
     raise ValueError("no code section")
 
 
+def write_script(name, glue_path, wasm_path, out_path):
+    with open(glue_path, "rb") as f:
+        glue = f.read().decode()
+    with open(wasm_path, "rb") as f:
+        wasm = base64.b64encode(f.read()).decode()
+    with open(out_path, "w") as f:
+        f.write("// %s's loader and module, for the page.\n"
+                "(self.morvuModules = self.morvuModules || {})[%s] = {glue: %s,\nwasm: %s};\n"
+                % (name, json.dumps(name), json.dumps(glue), json.dumps(wasm)))
+
+
+def write_data(name, path, out_path):
+    with open(path, "rb") as f:
+        data = base64.b64encode(f.read()).decode()
+    with open(out_path, "w") as f:
+        f.write("// %s for the page.\n(self.morvuData = self.morvuData || {})[%s] = %s;\n"
+                % (name, json.dumps(name), json.dumps(data)))
+
+
 def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    if argv[1] == "script" and len(argv) == 6:
+        return write_script(*argv[2:])
+    if argv[1] == "data" and len(argv) == 5:
+        return write_data(*argv[2:])
     with open(argv[2], "rb") as f:
         module = f.read()
     if argv[1] == "cut" and len(argv) == 4:

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """The page in headless Chromium, served from the built site on 127.0.0.1
-only: every program runs; its output shows before the closing wait; a typed
-line and the end-of-input control each end the wait with status 0; a bad
-token shows the report with status 1 and no wait; the list is drawn with
-the right boxes and the right ones marked; the report's address resolves
-in the module's debug information; the page works from the keyboard
-alone and at a phone's width; a screenshot is not blank.
+only: every program runs; its output shows before the closing wait, and its
+list is drawn there; a typed line and the end-of-input control each end the
+wait with status 0; a bad token shows the report with status 1, a note on
+it and no wait; the list is drawn with the right boxes and the right ones
+marked, from Head to nil with the arrows pointing that way; the report's
+address resolves in the module's debug information; a million numbers reach
+the wait; Stop ends a run; the address keeps the program and its input; a
+byte-order mark is told; the unpacked ZIP runs from file://; the page works
+from the keyboard alone and at a phone's width; a screenshot is not blank.
 
-usage: page_test.py SITE_DIR PROGRAM_TABLE
+usage: page_test.py SITE_DIR PROGRAM_TABLE [CHECK...]   (default every check)
 """
 import functools
 import http.server
@@ -19,6 +22,7 @@ import sys
 import tempfile
 import threading
 import time
+import zipfile
 import zlib
 
 from selenium import webdriver
@@ -102,6 +106,12 @@ class Page:
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    missing = []
+
+    def log_request(self, code="-", size="-"):
+        if str(code) == "404":
+            QuietHandler.missing.append(self.path)
+
     def log_message(self, *args):
         pass
 
@@ -112,6 +122,8 @@ def nodes_of(figure):
     kinds = [kind for _, kind, _ in items]
     assert kinds[0] == "head" and kinds[-1] == "nil" and set(kinds[1:-1]) <= {"node"}, \
         "%s: not Head, boxes, nil: %s" % (caption, kinds)
+    assert items[0][0] == "Head" and items[-1][0] == "nil", \
+        "%s: the ends read %r and %r" % (caption, items[0][0], items[-1][0])
     return [(value, mark) for value, _, mark in items[1:-1]]
 
 
@@ -162,6 +174,9 @@ def run_to_the_wait(page, program, **start):
         assert page.text("status") == "running", "ended before its wait"
         assert page.driver.switch_to.active_element == page.element("line"), \
             "the input line has no focus"
+        # The operation is done: its list is drawn while the program waits.
+        check_drawing(program, out, page.lists())
+        assert not page.element("program").is_enabled(), "the program can be switched in a run"
     return page
 
 
@@ -174,6 +189,8 @@ def finish(page, program):
     why = program_output.problem(program, out.encode())
     assert why is None, "%s: %s: %r" % (program.name, why, out)
     check_drawing(program, out, page.lists())
+    assert page.driver.switch_to.active_element == page.element("run"), "Run has no focus"
+    assert page.element("program").is_enabled()
 
 
 def every_program_ends_with_a_typed_line(page, programs):
@@ -181,6 +198,7 @@ def every_program_ends_with_a_typed_line(page, programs):
         run_to_the_wait(page, program)
         if program.waits:
             page.element("line").send_keys("a line", Keys.ENTER)
+            page.until(lambda: page.text("typed") == "a line", "the typed line is echoed")
         finish(page, program)
 
 
@@ -202,6 +220,8 @@ def a_bad_token_is_reported_without_a_wait(page, programs):
         repr(report)
     assert page.text("output") == ""
     assert not page.waiting(), "waits after the report"
+    assert "106" in page.text("report-note"), "no note on the code: %r" % page.text("report-note")
+    assert page.lists() == [] and "failure report" in page.text("drawing"), page.text("drawing")
     # The page's module is the cut one: its address resolves in the full one.
     address = report[len(REPORT_START):len(REPORT_START) + 8]
     full = os.path.join(page.site, "..", "bin", "morvu_3.wasm")
@@ -228,6 +248,330 @@ def an_uploaded_file_is_the_input(page, programs):
         os.unlink(f.name)
 
 
+def an_empty_file_draws_the_empty_list(page, programs):
+    run_to_the_wait(page, programs["morvu_3"], file_text="")
+    figures = page.lists()
+    assert [nodes_of(f) for f in figures] == [[], []], figures
+    page.element("end-input").click()
+    finish(page, programs["morvu_3"])
+
+
+def the_arrows_point_from_head_to_nil(page, programs):
+    run_to_the_wait(page, programs["morvu_9"])
+    rows = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('#drawing .nodes')).map(function (ol) {
+          return Array.from(ol.children).map(function (li) {
+            var r = li.getBoundingClientRect();
+            return [getComputedStyle(li, '::after').content, r.left, r.top];
+          });
+        });""")
+    for items in rows:
+        arrows = set(content for content, _, _ in items[:-1])
+        assert arrows == {'"\u2192"'}, "the links drawn as %s" % arrows
+        assert items[-1][0] in ("none", "normal", '""'), "a link after nil: %s" % items[-1][0]
+        # Each item after the one before it, on its line or on a line below.
+        for (_, x0, y0), (_, x1, y1) in zip(items, items[1:]):
+            assert y1 > y0 + 1 or (abs(y1 - y0) <= 1 and x1 > x0), \
+                "an item drawn before the one it follows: %s" % items
+    page.element("end-input").click()
+    finish(page, programs["morvu_9"])
+
+
+def the_marks_are_legible_and_explained(page, programs):
+    """A removed box's digits and minus sign are not struck through, and the
+    legend names every mark the drawing uses."""
+    page.element("own-list").send_keys("-35 4 -2")
+    page.element("source-own").click()
+    page.element("run").click()
+    page.until(page.ended, "morvu_9 ends")
+    struck = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('#drawing .removed')).map(function (li) {
+          return [li.querySelector('.value').textContent,
+                  getComputedStyle(li.querySelector('.value')).textDecorationLine,
+                  getComputedStyle(li.querySelector('.box')).textDecorationLine];
+        });""")
+    assert [v for v, _, _ in struck] == ["-35"], struck
+    assert all(a == "none" and b == "none" for _, a, b in struck), "struck through: %s" % struck
+    legend = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('.legend li')).map(function (li) {
+          return li.className; });""")
+    assert {"removed", "inserted", "relinked"} <= set(legend), "the legend: %s" % legend
+    assert page.element("drawing").is_displayed() and all(
+        e.is_displayed() for e in page.driver.find_elements(By.CSS_SELECTOR, ".legend li"))
+
+
+def a_million_numbers_reach_the_wait(page, programs):
+    """The pane holds its two ends, the drawing its first boxes, and the
+    download the whole output; the console shows text before the wait."""
+    count = 1000000
+    values = [(i * 7919 % 2001) - 1000 for i in range(count)]
+    expected = sum(len(str(v)) + 1 + (len(str(-v)) + 1 if v < 0 else 0) for v in values)
+    inserted = sum(1 for v in values if v < 0)
+    Select(page.element("program")).select_by_value("morvu_3")
+    page.driver.execute_script("""
+        var values = new Array(arguments[0]);
+        for (var i = 0; i < values.length; ++i) values[i] = (i * 7919 % 2001) - 1000;
+        var area = document.getElementById('file-text');
+        area.value = values.join(' ');
+        area.dispatchEvent(new Event('input'));
+        window.shownEarly = false;
+        new MutationObserver(function () {
+          var line = document.getElementById('line');
+          if (line.disabled && document.getElementById('output').textContent !== '') window.shownEarly = true;
+        }).observe(document.getElementById('output'), {childList: true, characterData: true, subtree: true});
+        """, count)
+    page.element("run").click()
+    WebDriverWait(page.driver, 300).until(lambda _: page.waiting() or page.ended())
+    assert page.text("status") == "running", "status %s" % page.text("status")
+    assert page.driver.execute_script("return window.shownEarly"), "nothing shown before the wait"
+    assert int(page.element("download").get_attribute("data-bytes")) == expected
+    shown = len(page.text("output"))
+    assert shown < 70000, "the pane holds %d characters" % shown
+    figures = page.lists()
+    assert len(figures) == 2, "figures %s" % [caption for caption, _ in figures]
+    after = figures[1][1]
+    assert [kind for _, kind, _ in after[1:-1]] == ["node"] * 200 and after[-1][1] == "more", \
+        "drawn: %s" % [kind for _, kind, _ in after]
+    assert after[-1][0] == "… and %d more" % (count + inserted - 200), after[-1][0]
+    page.element("end-input").click()
+    page.until(page.ended, "morvu_3 ends")
+    assert page.text("status") == "0", page.text("status")
+
+
+def stop_ends_a_run(page, programs):
+    Select(page.element("program")).select_by_value("morvu_3")
+    page.driver.execute_script("""
+        var area = document.getElementById('file-text');
+        area.value = new Array(3000000).fill('-5').join(' ');
+        area.dispatchEvent(new Event('input'));""")
+    page.element("run").click()
+    page.element("stop").click()
+    page.until(lambda: page.text("status") == "stopped", "the run stops")
+    assert page.element("run").is_enabled() and not page.element("stop").is_enabled()
+    assert page.driver.switch_to.active_element == page.element("run"), "Run has no focus"
+    # The page goes on: the next run is a run of its own.
+    run_to_the_wait(page, programs["morvu_7"])
+    page.element("line").send_keys(Keys.ENTER)
+    finish(page, programs["morvu_7"])
+
+
+def the_address_keeps_program_and_input(page, programs):
+    Select(page.element("program")).select_by_value("morvu_3")
+    area = page.element("file-text")
+    area.clear()
+    area.send_keys("4 -9 1")
+    page.element("run").click()
+    page.until(page.waiting, "morvu_3 waits")
+    page.element("end-input").click()
+    page.until(page.ended, "morvu_3 ends")
+    address = page.driver.current_url
+    page.driver.refresh()
+    assert page.element("program").get_attribute("value") == "morvu_3"
+    assert page.element("file-text").get_attribute("value") == "4 -9 1"
+    # The address alone, in a page of its own, runs the same.
+    page.driver.get("about:blank")
+    page.driver.get(address)
+    page.element("run").click()
+    page.until(page.waiting, "morvu_3 waits")
+    assert page.text("output") == "4 -9 9 1 ", repr(page.text("output"))
+    page.element("end-input").click()
+    finish(page, programs["morvu_3"])
+    page.element("reset").click()
+    with open(os.path.join(page.site, "morvu_3_inp.txt"), encoding="latin-1") as f:
+        example = f.read()
+    assert page.element("file-text").get_attribute("value") == example.replace("\r\n", "\n")
+    assert "input=" not in page.driver.current_url, page.driver.current_url
+
+
+# A learner's list for each program: the values typed, the list after the
+# operation with the node it made or released marked, and its answer.
+OWN_LISTS = [
+    ("morvu_9", "5 -30 20 21 -21 0",
+     [("5", ""), ("-30", "removed"), ("20", ""), ("21", "removed"), ("-21", "removed"), ("0", "")],
+     ["5", "20", "0"], ""),
+    ("morvu_10", "3 -1 4 -5 9", [("3", ""), ("-1", ""), ("4", ""), ("-5", "removed"), ("9", "")],
+     ["3", "-1", "4", "9"], ""),
+    ("morvu_10", "", [], [], ""),
+    ("morvu_3", "-2 3 -4", [("-2", ""), ("3", ""), ("-4", "")],
+     [("-2", ""), ("2", "inserted"), ("3", ""), ("-4", ""), ("4", "inserted")], ""),
+    ("morvu_7", "3 9 -1", [("3", ""), ("9", ""), ("-1", "")],
+     [("3", ""), ("9", ""), ("-1", ""), ("10", "inserted")], ""),
+    ("morvu_5", "1 4 7", [("1", ""), ("4", ""), ("7", "")], ["1", "4", "7"], "TRUE"),
+    ("morvu_5", "1 4 8", [("1", ""), ("4", ""), ("8", "")], ["1", "4", "8"], "FALSE"),
+]
+
+
+def a_list_of_ones_own_for_every_program(page, programs):
+    for name, values, before, after, answer in OWN_LISTS:
+        Select(page.element("program")).select_by_value(name)
+        page.element("own-list").clear()
+        page.element("own-list").send_keys(values)
+        page.element("source-own").click()
+        page.element("run").click()
+        page.until(page.ended, name + " ends")
+        assert page.text("status") == "the operation ran on your list", page.text("status")
+        figures = page.lists()
+        drawn = [nodes_of(f) for f in figures]
+        after = [a if isinstance(a, tuple) else (a, "") for a in after]
+        assert drawn == [before, after], "%s on %r: drawn %s" % (name, values, drawn)
+        result = page.text("result")
+        assert result == ("The operation answers %s." % answer if answer else ""), result
+        assert page.text("output") == "" and page.text("report") == ""
+    # A value wider than the program's list is told, not narrowed.
+    Select(page.element("program")).select_by_value("morvu_9")
+    page.element("own-list").clear()
+    page.element("own-list").send_keys("1 200")
+    page.element("run").click()
+    page.until(page.ended, "morvu_9 ends")
+    assert "-128..127, not 200" in page.text("drawing"), page.text("drawing")
+    # The address keeps the list; the program's own run is the default again.
+    assert "list=1+200" in page.driver.current_url, page.driver.current_url
+    page.driver.get(page.url)
+    assert page.element("source-program").is_selected()
+
+
+def steps_of(page):
+    """Every step shown: (line or None, the source line's text, values)."""
+    page.until(lambda: page.element("stepping").is_displayed() or page.ended(), "the steps")
+    assert page.element("stepping").is_displayed(), "no steps: %s" % page.text("drawing")
+    source = page.text("step-source").split("\n")
+    page.element("step-first").click()
+    steps = []
+    for _ in range(int(page.text("step-count"))):
+        line = page.text("step-line")
+        values = page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#step-drawing .value'))"
+            ".map(function (e) { return e.textContent; })")
+        number = int(line.split()[1]) if line.startswith("line ") else None
+        steps.append((number, source[number - 1].strip() if number else line, values))
+        if page.element("step-forward").is_enabled():
+            page.element("step-forward").click()
+    return steps
+
+
+def one_change(earlier, later):
+    """('removed' or 'inserted', value) when later is earlier with one
+    element taken out or put in; None when they are equal."""
+    if earlier == later:
+        return None
+    for kind, short, long_ in (("removed", later, earlier), ("inserted", earlier, later)):
+        if len(long_) == len(short) + 1:
+            for i in range(len(long_)):
+                if long_[:i] + long_[i + 1:] == short:
+                    return kind, long_[i]
+    raise AssertionError("more than one element changed in a step: %s to %s" % (earlier, later))
+
+
+def stepping_follows_every_operation(page, programs):
+    """Each operation's steps on a learner's list: they start from the list
+    typed and end at the operation's result, every line marked is code of
+    the operation's own file, the list changes one element at a time, the
+    elements the operation must take out or put in, in list order, each
+    after a step that writes a link, and an answer comes from its return."""
+    for name, values, before, after, answer in OWN_LISTS:
+        page.driver.get(page.url)
+        Select(page.element("program")).select_by_value(name)
+        page.element("own-list").send_keys(values)
+        page.element("source-own").click()
+        page.element("step").click()
+        steps = steps_of(page)
+        wanted = [a[0] if isinstance(a, tuple) else a for a in after]
+        assert steps[0][2] == values.split() and steps[-1][2] == wanted, \
+            "%s on %r: from %s to %s" % (name, values, steps[0][2], steps[-1][2])
+        for number, text, _ in steps[1:-1]:
+            assert number and text and not text.startswith("//"), "%s: marked %r" % (name, text)
+        changes = [c for c in (one_change(a[2], b[2]) for a, b in zip(steps, steps[1:])) if c]
+        # Each change comes from a step that writes a link, at its line or
+        # a few below it (a step is the start of the code to run).
+        source = page.text("step-source").split("\n")
+        for (number, text, earlier), (_, _, later) in zip(steps, steps[1:]):
+            if earlier != later:
+                block = source[number - 1:number + 4] if number else []
+                assert any("->Next =" in line for line in block), \
+                    "%s: the list changed after %r" % (name, text)
+        if answer:
+            returns = [text for _, text, _ in steps if text.startswith("return") or " return " in text]
+            assert returns and ("return %s" % answer.lower()) in returns[-1], \
+                "%s answers %s from %s" % (name, answer, returns)
+        expected = [("removed", v) for v, mark in before if mark == "removed"] + \
+            [("inserted", a[0]) for a in after if isinstance(a, tuple) and a[1] == "inserted"]
+        assert changes == expected, "%s on %r: changes %s, not %s" % (name, values, changes, expected)
+        assert len(steps) > 3 or not values, "%s: only %d steps" % (name, len(steps))
+    # The program's own run is stepped on the list it built.
+    page.driver.get(page.url)
+    page.element("seed").send_keys("7")
+    run_to_the_wait(page, programs["morvu_9"])
+    first = page.text("output").split("\r\n")[0].split()
+    page.element("end-input").click()
+    finish(page, programs["morvu_9"])
+    page.element("step").click()
+    steps = steps_of(page)
+    assert steps[0][2] == first and steps[-1][2] == [v for v in first if abs(int(v)) <= 20]
+
+
+def the_seed_repeats_a_run(page, programs):
+    """The seed stands for the clock's reading, which FillRandom alone takes:
+    a seed gives the same list again, to either program, and the address
+    keeps it."""
+    def first_line(name, seed):
+        page.element("seed").clear()
+        page.element("seed").send_keys(seed)
+        run_to_the_wait(page, programs[name])
+        out = page.text("output")
+        page.element("end-input").click()
+        finish(page, programs[name])
+        return out.split("\r\n")[0]
+    Select(page.element("program")).select_by_value("morvu_9")
+    first = first_line("morvu_9", "12345")
+    assert first_line("morvu_9", "12345") == first, "a seed gave two lists"
+    assert first_line("morvu_10", "12345") == first, "morvu_10 drew other values from the seed"
+    assert first_line("morvu_10", "12346") != first, "another seed gave the same list"
+    assert "seed=12346" in page.driver.current_url, page.driver.current_url
+    page.driver.refresh()
+    assert page.element("seed").get_attribute("value") == "12346"
+
+
+def a_byte_order_mark_is_told(page, programs):
+    with tempfile.NamedTemporaryFile("wb", suffix=".txt", delete=False) as f:
+        f.write(b"\xef\xbb\xbf1 -2 3")
+    try:
+        Select(page.element("program")).select_by_value("morvu_3")
+        assert not page.element("bom-note").is_displayed()
+        page.element("file-upload").send_keys(f.name)
+        page.until(lambda: page.element("bom-note").is_displayed(), "the mark is told")
+        # Typing keeps the mark, and so the same bytes.
+        page.element("file-text").send_keys(" ")
+        assert page.element("bom-note").is_displayed(), "an edit hid the mark"
+        page.element("run").click()
+        page.until(page.ended, "morvu_3 ends")
+        assert page.text("status") == "1" and "Invalid numeric input" in page.text("report")
+        page.element("reset").click()
+        assert not page.element("bom-note").is_displayed()
+    finally:
+        os.unlink(f.name)
+
+
+def the_unpacked_zip_runs_from_a_file(page, programs):
+    build = os.path.join(page.site, "..")
+    archive = [name for name in os.listdir(build) if name.endswith("-web.zip")]
+    assert len(archive) == 1, "the ZIP: %s" % archive
+    unpacked = tempfile.mkdtemp(prefix="morvu-zip-")
+    try:
+        with zipfile.ZipFile(os.path.join(build, archive[0])) as z:
+            z.extractall(unpacked)
+        folder = os.path.join(unpacked, archive[0][:-len(".zip")])
+        page.driver.get("file://" + os.path.join(folder, "index.html"))
+        for name in ("morvu_3", "morvu_9"):
+            run_to_the_wait(page, programs[name])
+            if name == "morvu_3":
+                # The shipped example, from the page's own script.
+                assert page.text("output").startswith("12 -7 7 0 "), repr(page.text("output"))
+            page.element("end-input").click()
+            finish(page, programs[name])
+    finally:
+        shutil.rmtree(unpacked, ignore_errors=True)
+
+
 def the_keyboard_alone_runs_a_program(page, programs):
     keys = page.driver.switch_to.active_element
     keys.send_keys(Keys.TAB)
@@ -236,8 +580,12 @@ def the_keyboard_alone_runs_a_program(page, programs):
     for _ in range(names.index("morvu_7")):
         page.driver.switch_to.active_element.send_keys(Keys.ARROW_DOWN)
     assert page.element("program").get_attribute("value") == "morvu_7"
-    page.driver.switch_to.active_element.send_keys(Keys.TAB)
-    assert page.driver.switch_to.active_element == page.element("run")
+    # Past the choice of list (a radio group is one stop, its field another).
+    for _ in range(3):
+        page.driver.switch_to.active_element.send_keys(Keys.TAB)
+        if page.driver.switch_to.active_element == page.element("run"):
+            break
+    assert page.driver.switch_to.active_element == page.element("run"), "Tab never reaches Run"
     page.driver.switch_to.active_element.send_keys(Keys.ENTER)
     page.until(page.waiting, "morvu_7 waits")
     page.driver.switch_to.active_element.send_keys("typed", Keys.ENTER)
@@ -252,6 +600,10 @@ def the_page_fits_a_phone(page, programs):
             run_to_the_wait(page, programs[name])
             page.element("end-input").click()
             finish(page, programs[name])
+            if name == "morvu_3":
+                # With its steps shown, the source's long lines included.
+                page.element("step").click()
+                page.until(lambda: page.element("stepping").is_displayed(), "the steps")
             wide = page.driver.execute_script(
                 "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
             assert wide <= 0, "%s: %d pixels wider than the screen" % (name, wide)
@@ -264,6 +616,10 @@ def everything_came_from_the_site(page, programs):
         "return performance.getEntriesByType('resource').map(function (e) { return e.name; })")
     foreign = [u for u in urls if not u.startswith(page.url)]
     assert not foreign, "loaded from elsewhere: %s" % foreign
+    assert not QuietHandler.missing, "asked for what the site lacks: %s" % QuietHandler.missing
+    icon = page.driver.execute_script(
+        "var l = document.querySelector('link[rel=icon]'); return l ? l.href : ''")
+    assert icon.startswith("data:image/"), "no icon of the page's own: %r" % icon
 
 
 def png_colours(png):
@@ -329,6 +685,17 @@ CHECKS = [
     every_wait_ends_at_the_end_of_input,
     a_bad_token_is_reported_without_a_wait,
     an_uploaded_file_is_the_input,
+    an_empty_file_draws_the_empty_list,
+    the_arrows_point_from_head_to_nil,
+    the_marks_are_legible_and_explained,
+    a_million_numbers_reach_the_wait,
+    stop_ends_a_run,
+    the_address_keeps_program_and_input,
+    a_list_of_ones_own_for_every_program,
+    stepping_follows_every_operation,
+    the_seed_repeats_a_run,
+    a_byte_order_mark_is_told,
+    the_unpacked_zip_runs_from_a_file,
     the_keyboard_alone_runs_a_program,
     the_page_fits_a_phone,
     a_screenshot_is_not_blank,
@@ -339,11 +706,12 @@ CHECKS = [
 def main(argv):
     site, table = argv[1], argv[2]
     programs = program_output.read_table(table)
+    checks = [c for c in CHECKS if not argv[3:] or c.__name__ in argv[3:]]
     started = time.monotonic()
     page = Page(site)
     failures = 0
     try:
-        for check in CHECKS:
+        for check in checks:
             # Each from a fresh page, whatever the one before left running.
             page.driver.get(page.url)
             try:

@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""The page's speed and memory on large inputs, in headless Chromium: morvu_3
+on generated numbers (about half negative, one to four digits) pasted into
+its text area, timed in the page from the click on Run to the closing wait;
+then the memory the page holds: the JavaScript heap in use and the array
+buffers' backing stores (the browser's own figures for the page's thread),
+and the module's memory (the worker's WebAssembly memory), against the
+input's and the output's bytes.
+
+usage: bench/page_bench.py SITE_DIR [COUNTS...]   (default 10000 1000000)
+
+Each figure is of the median round by time, of RUNS rounds (default 3), each
+from a freshly loaded page (so its module's script is loaded and compiled
+again).
+
+The worker's own JavaScript heap (the module's loader, the input file's
+copy) is not in the browser's figures for the page and is not counted.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "web"))
+from page_test import Page  # noqa: E402
+
+TIMEOUT_S = 120
+
+
+def one_run(page, count):
+    page.driver.get(page.url)
+    page.driver.execute_script("""
+        var select = document.getElementById('program');
+        select.value = 'morvu_3';
+        select.dispatchEvent(new Event('change'));
+        var values = new Array(arguments[0]);
+        for (var i = 0; i < values.length; ++i) values[i] = (i * 7919 % 2001) - 1000;
+        var area = document.getElementById('file-text');
+        area.value = values.join(' ');
+        area.dispatchEvent(new Event('input'));
+        window.benchInput = new TextEncoder().encode(area.value).length;""", count)
+    page.driver.set_script_timeout(TIMEOUT_S)
+    elapsed = page.driver.execute_async_script("""
+        var done = arguments[arguments.length - 1];
+        var line = document.getElementById('line');
+        var start = performance.now();
+        new MutationObserver(function (_, observer) {
+          if (!line.disabled) { observer.disconnect(); done(performance.now() - start); }
+        }).observe(line, {attributes: true});
+        document.getElementById('run').click();""")
+    page.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+    page.driver.execute_cdp_cmd("Performance.enable", {})
+    metrics = {m["name"]: m["value"]
+               for m in page.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+    usage = page.driver.execute_cdp_cmd("Runtime.getHeapUsage", {})
+    sizes = page.driver.execute_script("""
+        return [window.benchInput, +document.getElementById('download').dataset.bytes,
+                +document.getElementById('memory').dataset.bytes];""")
+    page.element("end-input").click()
+    return elapsed / 1000, metrics["JSHeapUsedSize"], usage.get("backingStorageSize", 0), sizes
+
+
+def main(argv):
+    site = argv[1]
+    counts = [int(c) for c in argv[2:]] or [10000, 1000000]
+    rounds = int(os.environ.get("RUNS", "3"))
+    print("page benchmark: morvu_3 in headless Chromium, %d cores, median of %d rounds"
+          % (os.cpu_count(), rounds))
+    page = Page(site)
+    try:
+        for count in counts:
+            runs = sorted((one_run(page, count) for _ in range(rounds)), key=lambda r: r[0])
+            seconds, heap, backing, (inp, out, module) = runs[len(runs) // 2]
+            held = heap + backing + module
+            print("%9d numbers: %.2f s to the wait; input %.3f MB, output %.3f MB; "
+                  "JS heap %.1f MB + backing stores %.1f MB + module memory %.1f MB = %.1f MB, "
+                  "%.2f x (input + output)"
+                  % (count, seconds, inp / 1e6, out / 1e6, heap / 1e6, backing / 1e6,
+                     module / 1e6, held / 1e6, held / (inp + out)))
+    finally:
+        page.close()
+
+
+if __name__ == "__main__":
+    main(sys.argv)
