@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "list/element_format.h"
-#include "list/node.h"
-#include "list/node_arena.h"
-#include "list/node_heap.h"
+#include "list/format/element_format.h"
+#include "list/nodes/node.h"
+#include "list/nodes/node_arena.h"
+#include "list/nodes/node_heap.h"
 #include "morvu_10/remove_last_negative.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/loader.h"

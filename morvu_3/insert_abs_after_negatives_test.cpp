@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "list/node_arena.h"
-#include "list/node_heap.h"
+#include "list/nodes/node_arena.h"
+#include "list/nodes/node_heap.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 

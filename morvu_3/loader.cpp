@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "list/error_table.h"
-#include "list/failure.h"
-#include "list/node_heap.h"
+#include "list/nodes/node_heap.h"
+#include "list/platform/error_table.h"
+#include "list/runtime/failure.h"
 #include "morvu_3/loader_chunks.h"
 #include "morvu_3/loader_reference.h"
 #include "morvu_3/loader_words.h"

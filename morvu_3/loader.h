@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 #include "morvu_3/loader_chunks.h"
 
 namespace morvu::i32 {

@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "list/node.h"
-#include "list/node_heap.h"
+#include "list/nodes/node.h"
+#include "list/nodes/node_heap.h"
 #include "morvu_3/loader.h"
 
 namespace morvu::i32::loader {

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "list/std_output.h"
+#include "list/runtime/std_output.h"
 #include "tests/process.h"
 
 namespace morvu::test {

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "list/error_table.h"
+#include "list/platform/error_table.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "list/platform.h"
-#include "list/std_output.h"
+#include "list/platform/platform.h"
+#include "list/runtime/std_output.h"
 
 namespace morvu::test {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "list/byte_lanes.h"
+#include "list/format/byte_lanes.h"
 
 namespace morvu {
 

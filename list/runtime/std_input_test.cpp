@@ -1,5 +1,5 @@
 // The closing wait: one line read from standard input, and not a byte more.
-#include "list/std_input.h"
+#include "list/runtime/std_input.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "list/failure.h"
+#include "list/runtime/failure.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/standard_streams.h"
 #include "tests/support/test_names.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "list/platform.h"
+#include "list/platform/platform.h"
 
 namespace morvu {
 namespace {

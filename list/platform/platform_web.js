@@ -1,4 +1,4 @@
-// The host side of list/platform_web.cpp. A page passes Module.morvuHost, an
+// The host side of list/platform/platform_web.cpp. A page passes Module.morvuHost, an
 // object with kind, write, read, open and close over its own console and
 // files (web/page.js); under Node.js without one, the process's own
 // descriptors serve through Node's fs. read may answer with a promise, which

@@ -1,8 +1,8 @@
-#include "list/std_input.h"
+#include "list/runtime/std_input.h"
 
-#include "list/failure.h"
-#include "list/platform.h"
-#include "list/std_output.h"
+#include "list/platform/platform.h"
+#include "list/runtime/failure.h"
+#include "list/runtime/std_output.h"
 
 namespace morvu {
 

@@ -1,4 +1,4 @@
-#include "list/node_arena.h"
+#include "list/nodes/node_arena.h"
 
 namespace morvu {
 

@@ -9,9 +9,9 @@
 #include <ostream>
 #include <string>
 
-#include "list/failure.h"
-#include "list/node.h"
-#include "list/std_output.h"
+#include "list/nodes/node.h"
+#include "list/runtime/failure.h"
+#include "list/runtime/std_output.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/held_output.h"
 #include "tests/support/list_table.h"

@@ -1,5 +1,5 @@
 // The platform layer of WebAssembly. Its system is the host script that
-// starts the module (list/platform_web.js): under Node.js the process's own
+// starts the module (list/platform/platform_web.js): under Node.js the process's own
 // descriptors through Node's fs, in the page a console and a file system of
 // the page's own. The host answers with emscripten's errno values, which are
 // not Linux's; the report gives the Linux code for each, so that a failure
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "list/platform.h"
+#include "list/platform/platform.h"
 
 extern "C" {
 // Each returns a count or 0 on success, or minus an errno value on failure.

@@ -1,6 +1,6 @@
 // The error table as the runtime uses it: system errors to codes, codes to
 // messages.
-#include "list/error_table.h"
+#include "list/platform/error_table.h"
 
 #include <gtest/gtest.h>
 #ifdef _WIN32
@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "list/failure.h"
-#include "list/platform.h"
+#include "list/platform/platform.h"
+#include "list/runtime/failure.h"
 
 namespace morvu {
 namespace {

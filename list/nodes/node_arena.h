@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "list/memory_resource.h"
+#include "list/nodes/memory_resource.h"
 
 // The sanitizer's header exists only where its runtime does; without it the
 // poisoning is nothing.

@@ -1,6 +1,6 @@
 // Checked standard output: what is held, what is handed over at once, and the
 // failures of both.
-#include "list/std_output.h"
+#include "list/runtime/std_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <csignal>
 #include <string>
 
-#include "list/error_table.h"
-#include "list/failure.h"
+#include "list/platform/error_table.h"
+#include "list/runtime/failure.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/standard_streams.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "list/failure.h"
+#include "list/runtime/failure.h"
 
 namespace morvu {
 

@@ -1,6 +1,6 @@
 // The platform layer's own promises: what it tells a stream is, and that a
 // signal arriving during a blocking open, read or write is no failure.
-#include "list/platform.h"
+#include "list/platform/platform.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

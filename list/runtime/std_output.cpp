@@ -1,10 +1,10 @@
-#include "list/std_output.h"
+#include "list/runtime/std_output.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "list/failure.h"
-#include "list/platform.h"
+#include "list/platform/platform.h"
+#include "list/runtime/failure.h"
 
 namespace morvu {
 

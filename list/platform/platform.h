@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "list/error_table.h"
+#include "list/platform/error_table.h"
 
 namespace morvu {
 

@@ -1,10 +1,10 @@
-#include "list/program.h"
+#include "list/runtime/program.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "list/platform.h"
-#include "list/std_output.h"
+#include "list/platform/platform.h"
+#include "list/runtime/std_output.h"
 
 namespace morvu {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "list/platform.h"
-#include "list/program.h"
+#include "list/platform/platform.h"
+#include "list/runtime/program.h"
 
 namespace morvu {
 namespace {

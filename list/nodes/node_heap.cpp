@@ -1,4 +1,4 @@
-#include "list/node_heap.h"
+#include "list/nodes/node_heap.h"
 
 #include <new>
 

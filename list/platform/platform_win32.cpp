@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "list/platform.h"
+#include "list/platform/platform.h"
 
 namespace morvu {
 

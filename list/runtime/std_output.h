@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "list/element_format.h"
+#include "list/format/element_format.h"
 
 namespace morvu {
 

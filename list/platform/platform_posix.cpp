@@ -1,4 +1,4 @@
-#include "list/platform.h"
+#include "list/platform/platform.h"
 
 #include <fcntl.h>
 #include <link.h>

@@ -1,9 +1,9 @@
-#include "list/failure.h"
+#include "list/runtime/failure.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "list/error_table.h"
+#include "list/platform/error_table.h"
 
 namespace morvu {
 

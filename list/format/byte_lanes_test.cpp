@@ -1,7 +1,7 @@
 // The load and the store count lanes from the first byte in memory, on either
 // byte order: a build for a machine of the other order that loses the byte
 // swap reads and writes every word backwards, and fails here.
-#include "list/byte_lanes.h"
+#include "list/format/byte_lanes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-#include "list/failure.h"
-#include "list/memory_resource.h"
-#include "list/node_arena.h"
+#include "list/nodes/memory_resource.h"
+#include "list/nodes/node_arena.h"
+#include "list/runtime/failure.h"
 
 namespace morvu {
 
@@ -23,7 +23,7 @@ void ReleaseNodeBlock(void* block, std::size_t size, std::size_t align) noexcept
 extern TNodeArena* ActiveArena;
 
 // Always inlined, so an exhausted heap is reported at the statement that asked
-// (the checked-statement rule in list/failure.h).
+// (the checked-statement rule in list/runtime/failure.h).
 template <class TNode>
 [[gnu::always_inline]] inline TNode* NewNode() {
   static_assert(sizeof(TNode) <= TNodeArena::kBlockSize &&

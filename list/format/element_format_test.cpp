@@ -1,4 +1,4 @@
-#include "list/element_format.h"
+#include "list/format/element_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "list/node_arena.h"
+#include "list/nodes/node_arena.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "list/node.h"
-#include "list/node_heap.h"
+#include "list/nodes/node.h"
+#include "list/nodes/node_heap.h"
 #include "tests/support/node_heap_fixture.h"
 
 namespace morvu {

@@ -1,5 +1,5 @@
 // The failure report's text and the module name it gives.
-#include "list/program.h"
+#include "list/runtime/program.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "list/platform.h"
+#include "list/platform/platform.h"
 #include "tests/support/descriptors.h"
 
 namespace morvu {
