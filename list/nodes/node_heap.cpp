@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "list/platform/code_address.h"
+
 namespace morvu {
 
 namespace {
@@ -32,6 +34,12 @@ void* AllocateNodeBlock(std::size_t size, std::size_t align) {
   }
   if (block == nullptr) RaiseOutOfMemory(MORVU_CALLER_ADDRESS());
   return block;
+}
+
+// The exception is small and holds no heap memory; when malloc is exhausted the
+// C++ runtime takes it from the emergency pool it reserves at start-up.
+void RaiseOutOfMemory(const void* address) {
+  throw EOutOfMemory(address);
 }
 
 void ReleaseNodeBlock(void* block, std::size_t size, std::size_t align) noexcept {

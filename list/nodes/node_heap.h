@@ -6,7 +6,7 @@
 
 #include "list/nodes/memory_resource.h"
 #include "list/nodes/node_arena.h"
-#include "list/runtime/failure.h"
+#include "list/nodes/out_of_memory.h"
 
 namespace morvu {
 

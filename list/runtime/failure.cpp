@@ -20,10 +20,4 @@ void RaiseInOutError(int code, const void* address) {
   throw EInOutError(code, address);
 }
 
-// The exception is small and holds no heap memory; when malloc is exhausted the
-// C++ runtime takes it from the emergency pool it reserves at start-up.
-void RaiseOutOfMemory(const void* address) {
-  throw EOutOfMemory(address);
-}
-
 }  // namespace morvu

@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""The floors of list/: each folder is a floor, and the code of a floor
+includes only its own and those below it, so an include path says how far
+down it reaches. The order is written here, and docs/architecture.md draws
+the floors in it. A test may drive its floor from above, so only the code the
+programs link is held to it.
+
+usage: check_floors.py SOURCE_DIR"""
+
+import pathlib
+import re
+import sys
+
+# Bottom first; "" is list/ itself, the list core, with list_core.h.
+FLOORS = ["platform", "nodes", "format", "runtime", ""]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"list/([^"]+)"', re.MULTILINE)
+
+
+def floor_of(path_in_list):
+    """The floor of a path under list/, or None for a folder that is none."""
+    parts = pathlib.PurePosixPath(path_in_list).parts
+    floor = parts[0] if len(parts) > 1 else ""
+    return floor if floor in FLOORS else None
+
+
+def climbs(source_dir):
+    """Every include of the product code that reaches above its floor, and
+    every file that stands in no floor."""
+    faults = []
+    list_dir = source_dir / "list"
+    for path in sorted(list_dir.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or path.stem.endswith("_test"):
+            continue
+        own = path.relative_to(list_dir).as_posix()
+        own_floor = floor_of(own)
+        if own_floor is None:
+            faults.append(f"list/{own}: stands in no floor of {FLOORS}")
+            continue
+        text = path.read_text(encoding="utf-8")
+        for match in INCLUDE.finditer(text):
+            target = match.group(1)
+            target_floor = floor_of(target)
+            line = text.count("\n", 0, match.start()) + 1
+            if target_floor is None:
+                faults.append(f"list/{own}:{line}: includes list/{target}, in no floor")
+            elif FLOORS.index(target_floor) > FLOORS.index(own_floor):
+                faults.append(f"list/{own}:{line}: includes list/{target}, "
+                              f"a floor above {own_floor or 'the list core'}")
+    return faults
+
+
+def drawing_faults(source_dir):
+    """The floors docs/architecture.md draws, bottom first, against FLOORS."""
+    text = (source_dir / "docs/architecture.md").read_text(encoding="utf-8")
+    section = re.search(r"^## The floors$(.*?)^## ", text, re.MULTILINE | re.DOTALL)
+    if section is None:
+        return ["docs/architecture.md: no section 'The floors'"]
+    drawn = re.findall(r"^\d+\. \*\*[^*]+\*\* \(`list/([a-z_]*)/?`", section.group(1), re.MULTILINE)
+    if drawn != FLOORS:
+        return [f"docs/architecture.md draws the floors {drawn}, the check holds {FLOORS}"]
+    return []
+
+
+def main():
+    source_dir = pathlib.Path(sys.argv[1])
+    faults = climbs(source_dir) + drawing_faults(source_dir)
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
