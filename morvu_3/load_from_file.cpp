@@ -30,7 +30,7 @@ alignas(64) char block[256 * 1024];
 // just after the call, where a failed read is reported, is the caller's own.
 [[gnu::noinline]] std::string_view ReadInput(TFile file) {
   std::size_t n = 0;
-  CheckInOut(ReadFile(file, block, sizeof block, n), MORVU_CALLER_ADDRESS());
+  CheckInOut(ReadFromFile(file, block, sizeof block, n), MORVU_CALLER_ADDRESS());
   return {block, n};
 }
 

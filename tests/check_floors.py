@@ -3,7 +3,8 @@
 includes only its own and those below it, so an include path says how far
 down it reaches. The order is written here, and docs/architecture.md draws
 the floors in it. A test may drive its floor from above, so only the code the
-programs link is held to it.
+programs link is held to it. And no program's code includes a test's hooks
+(a *_testing.h header) but the file that defines them.
 
 usage: check_floors.py SOURCE_DIR"""
 
@@ -50,6 +51,35 @@ def climbs(source_dir):
     return faults
 
 
+TESTING = re.compile(r'^\s*#\s*include\s+"([^"]*/([a-z0-9_]+)_testing\.h)"', re.MULTILINE)
+
+
+def product_sources(source_dir):
+    """The code the programs are built from: list/ and the programs' folders,
+    without their tests and fuzzers."""
+    for folder in [source_dir / "list"] + sorted(source_dir.glob("morvu_*")):
+        for path in sorted(folder.rglob("*")):
+            if path.suffix in (".h", ".cpp") and not path.stem.endswith("_test") \
+                    and "fuzz" not in path.relative_to(source_dir).parts:
+                yield path
+
+
+def hook_faults(source_dir):
+    """Every include of a test's hooks by code that does not define them: the
+    file that does is named after the header (platform_posix.cpp defines what
+    platform_testing.h declares)."""
+    faults = []
+    for path in product_sources(source_dir):
+        text = path.read_text(encoding="utf-8")
+        for match in TESTING.finditer(text):
+            header, stem = match.group(1), match.group(2)
+            if path.name.endswith("_testing.h") or path.stem.startswith(stem):
+                continue
+            line = text.count("\n", 0, match.start()) + 1
+            faults.append(f"{path.relative_to(source_dir)}:{line}: includes the test hooks {header}")
+    return faults
+
+
 def drawing_faults(source_dir):
     """The floors docs/architecture.md draws, bottom first, against FLOORS."""
     text = (source_dir / "docs/architecture.md").read_text(encoding="utf-8")
@@ -64,7 +94,7 @@ def drawing_faults(source_dir):
 
 def main():
     source_dir = pathlib.Path(sys.argv[1])
-    faults = climbs(source_dir) + drawing_faults(source_dir)
+    faults = climbs(source_dir) + hook_faults(source_dir) + drawing_faults(source_dir)
     for fault in faults:
         print(fault, file=sys.stderr)
     return 1 if faults else 0

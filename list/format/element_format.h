@@ -21,7 +21,7 @@ namespace element_format {
 // The eight decimal digits of `x` (below 10^8), one per byte, the most
 // significant in the lowest byte: two four-digit halves, each split into
 // hundreds and then tens by multiplying with reciprocals, in all lanes at once.
-inline std::uint64_t EightDigits(std::uint32_t x) noexcept {
+inline std::uint64_t SpreadDigits(std::uint32_t x) noexcept {
   std::uint64_t merged = (x / 10000) | (std::uint64_t{x % 10000} << 32);
   std::uint64_t hundreds = ((merged * 10486) >> 20) & ((std::uint64_t{0x7F} << 32) | 0x7F);
   std::uint64_t pairs = ((merged - 100 * hundreds) << 16) + hundreds;
@@ -42,7 +42,7 @@ inline char* InWords(char* out, std::int32_t value) noexcept {
   out += negative;
   const std::uint32_t magnitude = negative != 0 ? 0u - bits : bits;
   if (magnitude < 100000000) {
-    std::uint64_t digits = EightDigits(magnitude);
+    std::uint64_t digits = SpreadDigits(magnitude);
     // Leading zeros are the low zero bytes; zero itself keeps its last digit.
     int skip = digits == 0 ? 7 : std::countr_zero(digits) / 8;
     digits = (digits + '0' * kEachByte) >> (8 * skip);
@@ -52,7 +52,7 @@ inline char* InWords(char* out, std::int32_t value) noexcept {
     std::uint32_t head = magnitude / 100000000;  // 1 to 21
     if (head >= 10) *out++ = static_cast<char>('0' + head / 10);
     *out++ = static_cast<char>('0' + head % 10);
-    StoreLowByteFirst(out, EightDigits(magnitude % 100000000) + '0' * kEachByte);
+    StoreLowByteFirst(out, SpreadDigits(magnitude % 100000000) + '0' * kEachByte);
     out += 8;
   }
   *out++ = ' ';

@@ -36,7 +36,7 @@ class ErrnoToCodeToMessage : public testing::TestWithParam<TErrnoCase> {};
 
 TEST_P(ErrnoToCodeToMessage, GivesTheTablesCodeAndItsMessage) {
   const TErrnoCase& c = GetParam();
-  int code = CodeFromErrno(c.Errno);
+  int code = CodeFromSystemError(c.Errno);
   EXPECT_EQ(code, c.Code);
   EInOutError failure(code, nullptr);
   EXPECT_EQ(failure.Code(), c.Code);
@@ -165,7 +165,7 @@ TEST(ErrorTable, EachCodeAndEachSystemErrorOnce) {
 #endif
     for (const TSystemCause& cause : causes) {
       EXPECT_TRUE(errors.insert(cause.Number).second) << cause.Name;
-      EXPECT_EQ(CodeFromErrno(cause.Number), entry.Code) << cause.Name;
+      EXPECT_EQ(CodeFromSystemError(cause.Number), entry.Code) << cause.Name;
     }
   }
 }

@@ -1,8 +1,9 @@
 // The operating-system services the programs need, behind plain functions: the
-// only place with system calls and system error numbers. platform_posix.cpp and
-// platform_win32.cpp implement it, each with its column of the error table; the
-// build takes the one of its target. Every call that can fail returns the code of
-// the error table for its failure, 0 on success; counts come back through an
+// only place with system calls and system error numbers, and all a new port
+// implements. platform_posix.cpp, platform_win32.cpp and platform_web.cpp
+// implement it, each with its column of the error table; the build takes the
+// one of its target. The hooks tests use are in platform_testing.h. Every call that can fail
+// returns the code of the error table for its failure, 0 on success; counts come back through an
 // out parameter. EINTR is retried on open, read and write; on a close it counts
 // as done, since the handle is released by then. A read or write on a handle
 // that is not ready (non-blocking, set so by whoever shares it) waits until it
@@ -51,8 +52,8 @@ int SeekBack(TStream stream, std::size_t count) noexcept;
 int CloseStream(TStream stream) noexcept;
 
 // A handle of the platform: a named file opened for reading, or, put in place
-// of a standard stream by RedirectStream, any handle a test opened (a write
-// descriptor too). Opaque outside the platform: a descriptor on POSIX, a
+// of a standard stream by a test (platform_testing.h), any handle it opened (a
+// write descriptor too). Opaque outside the platform: a descriptor on POSIX, a
 // HANDLE on Windows, where -1 is INVALID_HANDLE_VALUE.
 struct TFile {
   std::intptr_t Handle = -1;
@@ -60,12 +61,12 @@ struct TFile {
 
 int OpenFileForReading(const char* name, TFile& file) noexcept;
 // `count` is 0 at the end of the file.
-int ReadFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept;
+int ReadFromFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept;
 int CloseFile(TFile file) noexcept;
 
 // The code reported for the system error number `err` (errno on POSIX,
 // GetLastError on Windows).
-int CodeFromErrno(int err) noexcept;
+int CodeFromSystemError(int err) noexcept;
 
 // The longest file name, without its directory, in UTF-8: Linux counts 255
 // bytes, Windows 255 UTF-16 units, each of them at most 3 bytes in UTF-8 (a
@@ -93,20 +94,6 @@ constexpr std::size_t CharacterBoundary(const char* text, std::size_t size) noex
 // only at a character's boundary; never allocates and takes little stack.
 void ExecutableName(char* out, std::size_t size) noexcept;
 
-// Test hook: the system gives `path` (UTF-8) as the executable's path from
-// now on, a name longer than a test can make, say; nullptr gives back the
-// system's own.
-void SetExecutablePathForTest(const char* path) noexcept;
-
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-// The POSIX layer's way to ExecutableName's answer, tested on its own: the
-// file name, without its directory, that `path` leads to once every symbolic
-// link is followed; when it cannot be followed, its own last part if that is
-// no link; else `fallback`. Windows asks the module's handle for its file's
-// name, and the web's module has the name it was built with.
-void ResolvedFileName(const char* path, const char* fallback, char* out, std::size_t size) noexcept;
-#endif
-
 // `address` as an offset from the executable's load address.
 std::size_t OffsetFromLoadAddress(const void* address) noexcept;
 
@@ -117,9 +104,5 @@ std::size_t ConsoleText(const char* text, std::size_t size, char* out,
 
 // A reading of the system's high-resolution clock, to seed from.
 std::uint64_t ClockReading() noexcept;
-
-// Test hook: `stream` is `file`'s handle from now on, as if open at start;
-// a default TFile gives it back its own.
-void RedirectStream(TStream stream, TFile file) noexcept;
 
 }  // namespace morvu

@@ -1,4 +1,6 @@
 #include "list/platform/platform.h"
+#include "list/platform/platform_layers.h"
+#include "list/platform/platform_testing.h"
 
 #include <fcntl.h>
 #include <link.h>
@@ -9,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -19,28 +20,22 @@ namespace morvu {
 
 namespace {
 
-constexpr int kStreamCount = 3;
+using layer::CopyNarrow;
+using layer::Index;
+using layer::kStreamCount;
+
 // Each stream's own handle, in the order of TStream.
 constexpr int kOwnHandles[kStreamCount] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
 
-struct TStreams {
-  int Handles[kStreamCount] = {kOwnHandles[0], kOwnHandles[1], kOwnHandles[2]};
-  bool ClosedAtStart[kStreamCount] = {};
-};
-
-TStreams streams;
+layer::TStreams<int> streams{{kOwnHandles[0], kOwnHandles[1], kOwnHandles[2]}};
 const char* program_name = "?";
 
-int Index(TStream stream) noexcept {
-  return static_cast<int>(stream);
-}
-
 int HandleOf(TStream stream) noexcept {
-  return streams.Handles[Index(stream)];
+  return streams.Of(stream);
 }
 
 int HandleOf(TFile file) noexcept {
-  return static_cast<int>(file.Handle);
+  return layer::HandleOf<int>(file);
 }
 
 // The device that discards what it is given, as every Linux system numbers it.
@@ -54,7 +49,7 @@ bool IsNullDevice(dev_t device) noexcept {
 int AwaitReady(int handle, short events) noexcept {
   pollfd ready{handle, events, 0};
   while (poll(&ready, 1, -1) < 0) {
-    if (errno != EINTR) return CodeFromErrno(errno);
+    if (errno != EINTR) return CodeFromSystemError(errno);
   }
   return 0;
 }
@@ -72,7 +67,7 @@ int Read(int handle, char* data, std::size_t size, std::size_t& count) noexcept 
       return 0;
     }
     if (errno == EINTR) continue;
-    if (!NotReady(errno)) return CodeFromErrno(errno);
+    if (!NotReady(errno)) return CodeFromSystemError(errno);
     if (int code = AwaitReady(handle, POLLIN)) return code;
   }
 }
@@ -90,15 +85,7 @@ bool HungUpTerminal(int handle) noexcept {
 // again could close a handle opened meanwhile.
 int Close(int handle) noexcept {
   if (close(handle) == 0 || errno == EINTR) return 0;
-  return CodeFromErrno(errno);
-}
-
-void CopyNarrow(const char* text, char* out, std::size_t size) noexcept {
-  if (size == 0) return;
-  std::size_t len = std::strlen(text);
-  if (len >= size) len = CharacterBoundary(text, size - 1);
-  std::memcpy(out, text, len);
-  out[len] = '\0';
+  return CodeFromSystemError(errno);
 }
 
 void CopyBaseName(const char* path, char* out, std::size_t size) noexcept {
@@ -108,12 +95,8 @@ void CopyBaseName(const char* path, char* out, std::size_t size) noexcept {
 
 }  // namespace
 
-int CodeFromErrno(int err) noexcept {
-  for (const TErrorEntry& entry : kErrorTable) {
-    for (const TSystemCause& cause : entry.LinuxCauses) {
-      if (cause.Number == err) return entry.Code;
-    }
-  }
+int CodeFromSystemError(int err) noexcept {
+  if (int code = layer::TableCode(&TErrorEntry::LinuxCauses, err)) return code;
   return kSystemCodeBase + err;
 }
 
@@ -154,7 +137,7 @@ int WriteAll(TStream stream, const char* data, std::size_t size) noexcept {
     ssize_t n = write(HandleOf(stream), data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (!NotReady(errno)) return CodeFromErrno(errno);
+      if (!NotReady(errno)) return CodeFromSystemError(errno);
       if (int code = AwaitReady(HandleOf(stream), POLLOUT)) return code;
       continue;
     }
@@ -171,7 +154,7 @@ void WriteUnchecked(TStream stream, const char* data, std::size_t size) noexcept
 int ReadSome(TStream stream, char* data, std::size_t size, std::size_t& count) noexcept {
   int code = Read(HandleOf(stream), data, size, count);
   // Nobody can type on a terminal that has gone: that is the end of its input.
-  if (code == CodeFromErrno(EIO) && HungUpTerminal(HandleOf(stream))) return 0;
+  if (code == CodeFromSystemError(EIO) && HungUpTerminal(HandleOf(stream))) return 0;
   return code;
 }
 
@@ -181,7 +164,7 @@ bool CanSeekBack(TStream stream) noexcept {
 
 int SeekBack(TStream stream, std::size_t count) noexcept {
   if (lseek(HandleOf(stream), -static_cast<off_t>(count), SEEK_CUR) == -1) {
-    return CodeFromErrno(errno);
+    return CodeFromSystemError(errno);
   }
   return 0;
 }
@@ -197,11 +180,11 @@ int OpenFileForReading(const char* name, TFile& file) noexcept {
       file.Handle = handle;
       return 0;
     }
-    if (errno != EINTR) return CodeFromErrno(errno);
+    if (errno != EINTR) return CodeFromSystemError(errno);
   }
 }
 
-int ReadFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept {
+int ReadFromFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept {
   return Read(HandleOf(file), data, size, count);
 }
 
@@ -292,14 +275,11 @@ std::size_t OffsetFromLoadAddress(const void* address) noexcept {
 // Linux terminals take the bytes as they are.
 std::size_t ConsoleText(const char* text, std::size_t size, char* out,
                         std::size_t out_size) noexcept {
-  std::size_t n = size < out_size ? size : out_size;
-  std::memcpy(out, text, n);
-  return n;
+  return layer::CopyAsItIs(text, size, out, out_size);
 }
 
 std::uint64_t ClockReading() noexcept {
-  return static_cast<std::uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  return layer::HighResolutionReading();
 }
 
 void RedirectStream(TStream stream, TFile file) noexcept {

@@ -116,7 +116,7 @@ TEST(Interrupted, OpenReadAndWriteAreRetried) {
   const TInterruptedCase cases[] = {
       {"open", [&] { return OpenFileForReading(fifo.c_str(), opened); },
        [&] { fifo_writer = test::OpenFile(fifo, O_WRONLY); }},
-      {"read of a file", [&] { return ReadFile(TFile{pipe.Read.Get()}, &byte, 1, count); },
+      {"read of a file", [&] { return ReadFromFile(TFile{pipe.Read.Get()}, &byte, 1, count); },
        [&] { ASSERT_EQ(write(pipe.Write.Get(), "a", 1), 1); }},
       {"read of standard input",
        [&] {

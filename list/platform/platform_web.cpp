@@ -5,10 +5,11 @@
 // not Linux's; the report gives the Linux code for each, so that a failure
 // reads the same as on Linux.
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "list/platform/platform.h"
+#include "list/platform/platform_layers.h"
+#include "list/platform/platform_testing.h"
 
 extern "C" {
 // Each returns a count or 0 on success, or minus an errno value on failure.
@@ -24,13 +25,16 @@ namespace morvu {
 
 namespace {
 
-constexpr int kStreamCount = 3;
+using layer::CopyNarrow;
+using layer::Index;
+using layer::kStreamCount;
+
 constexpr int kOwnHandles[kStreamCount] = {0, 1, 2};
-int handles[kStreamCount] = {0, 1, 2};
+layer::TStreams<int> streams{{kOwnHandles[0], kOwnHandles[1], kOwnHandles[2]}};
 const char* program_name = "?";
 
 int HandleOf(TStream stream) noexcept {
-  return handles[static_cast<int>(stream)];
+  return streams.Of(stream);
 }
 
 // Linux's number of each errno value the host can give that the table does not
@@ -50,17 +54,13 @@ constexpr TLinuxNumber kLinuxNumbers[] = {
 };
 
 int Result(int answer) noexcept {
-  return answer < 0 ? CodeFromErrno(-answer) : 0;
+  return answer < 0 ? CodeFromSystemError(-answer) : 0;
 }
 
 }  // namespace
 
-int CodeFromErrno(int err) noexcept {
-  for (const TErrorEntry& entry : kErrorTable) {
-    for (const TSystemCause& cause : entry.LinuxCauses) {
-      if (cause.Number == err) return entry.Code;
-    }
-  }
+int CodeFromSystemError(int err) noexcept {
+  if (int code = layer::TableCode(&TErrorEntry::LinuxCauses, err)) return code;
   for (const TLinuxNumber& number : kLinuxNumbers) {
     if (number.Own == err) return kSystemCodeBase + number.Linux;
   }
@@ -79,7 +79,7 @@ TStreamKind StreamKind(TStream stream) noexcept {
 int WriteAll(TStream stream, const char* data, std::size_t size) noexcept {
   while (size > 0) {
     int n = morvu_web_write(HandleOf(stream), data, size);
-    if (n < 0) return CodeFromErrno(-n);
+    if (n < 0) return CodeFromSystemError(-n);
     data += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -100,7 +100,7 @@ int ReadSome(TStream stream, char* data, std::size_t size, std::size_t& count) n
   // Node.js cannot poll a terminal for its hang-up, after which every read
   // fails with EIO; nobody can type on a terminal that has gone.
   if (-n == EIO && StreamKind(stream) == TStreamKind::Device) return 0;
-  return CodeFromErrno(-n);
+  return CodeFromSystemError(-n);
 }
 
 // The host has no seek: the closing wait reads byte by byte, which leaves
@@ -110,7 +110,7 @@ bool CanSeekBack(TStream) noexcept {
 }
 
 int SeekBack(TStream, std::size_t) noexcept {
-  return CodeFromErrno(ESPIPE);
+  return CodeFromSystemError(ESPIPE);
 }
 
 int CloseStream(TStream stream) noexcept {
@@ -119,15 +119,15 @@ int CloseStream(TStream stream) noexcept {
 
 int OpenFileForReading(const char* name, TFile& file) noexcept {
   int handle = morvu_web_open(name);
-  if (handle < 0) return CodeFromErrno(-handle);
+  if (handle < 0) return CodeFromSystemError(-handle);
   file.Handle = handle;
   return 0;
 }
 
-int ReadFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept {
+int ReadFromFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept {
   count = 0;
   int n = morvu_web_read(static_cast<int>(file.Handle), data, size);
-  if (n < 0) return CodeFromErrno(-n);
+  if (n < 0) return CodeFromSystemError(-n);
   count = static_cast<std::size_t>(n);
   return 0;
 }
@@ -136,15 +136,6 @@ int CloseFile(TFile file) noexcept {
   return Result(morvu_web_close(static_cast<int>(file.Handle)));
 }
 
-namespace {
-void CopyText(const char* text, std::size_t length, char* out, std::size_t size) noexcept {
-  if (size == 0) return;
-  if (length >= size) length = size - 1;
-  std::memcpy(out, text, length);
-  out[length] = '\0';
-}
-}  // namespace
-
 // The build names the script that loads the module; the report names the
 // module, whose code its address is an offset into.
 void ExecutableName(char* out, std::size_t size) noexcept {
@@ -152,11 +143,11 @@ void ExecutableName(char* out, std::size_t size) noexcept {
   constexpr char kScript[] = ".js";
   constexpr std::size_t kScriptLength = sizeof kScript - 1;
   if (length < kScriptLength || std::strcmp(program_name + length - kScriptLength, kScript) != 0) {
-    return CopyText(program_name, length, out, size);
+    return CopyNarrow(program_name, length, out, size);
   }
   length -= kScriptLength;
-  CopyText(program_name, length, out, size);
-  if (length + 1 < size) CopyText(".wasm", 5, out + length, size - length);
+  CopyNarrow(program_name, length, out, size);
+  if (length + 1 < size) CopyNarrow(".wasm", out + length, size - length);
 }
 
 // A code address here is already an offset into the module's file: the
@@ -168,19 +159,16 @@ std::size_t OffsetFromLoadAddress(const void* address) noexcept {
 // Both hosts take the bytes as they are.
 std::size_t ConsoleText(const char* text, std::size_t size, char* out,
                         std::size_t out_size) noexcept {
-  std::size_t n = size < out_size ? size : out_size;
-  std::memcpy(out, text, n);
-  return n;
+  return layer::CopyAsItIs(text, size, out, out_size);
 }
 
 std::uint64_t ClockReading() noexcept {
-  return static_cast<std::uint64_t>(
-      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  return layer::HighResolutionReading();
 }
 
 void RedirectStream(TStream stream, TFile file) noexcept {
-  int index = static_cast<int>(stream);
-  handles[index] = file.Handle >= 0 ? static_cast<int>(file.Handle) : kOwnHandles[index];
+  int index = Index(stream);
+  streams.Handles[index] = file.Handle >= 0 ? layer::HandleOf<int>(file) : kOwnHandles[index];
 }
 
 }  // namespace morvu

@@ -4,7 +4,6 @@
 // descriptors serve through Node's fs. read may answer with a promise, which
 // suspends the module (ASYNCIFY) until it settles.
 mergeInto(LibraryManager['library'], {
-  $morvuHost__deps: ['$ERRNO_CODES'],
   $morvuHost: function () {
     if (Module['morvuHost']) return Module['morvuHost'];
     var fs = require('fs');

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "list/platform/platform.h"
+#include "list/platform/platform_testing.h"
 
 namespace morvu {
 namespace {
@@ -95,7 +96,7 @@ TEST_F(WebPlatform, FailuresGiveLinuxCodes) {
   ASSERT_EQ(OpenFileForReading((Dir + "/directory").c_str(), file), 0);
   char block[8];
   std::size_t count = 1;
-  EXPECT_EQ(ReadFile(file, block, sizeof block, count), 5);  // EISDIR
+  EXPECT_EQ(ReadFromFile(file, block, sizeof block, count), 5);  // EISDIR
   EXPECT_EQ(count, 0U);
   EXPECT_EQ(CloseFile(file), 0);
 
@@ -113,7 +114,7 @@ TEST_F(WebPlatform, ReadsAFileToItsEndAndCannotSeek) {
   std::string read;
   char block[2];
   for (std::size_t count = 1; count > 0;) {
-    ASSERT_EQ(ReadFile(file, block, sizeof block, count), 0);
+    ASSERT_EQ(ReadFromFile(file, block, sizeof block, count), 0);
     read.append(block, count);
   }
   EXPECT_EQ(read, "ab\ncd");
@@ -131,7 +132,7 @@ TEST_F(WebPlatform, WritesEveryByte) {
   ASSERT_EQ(OpenFileForReading(path.c_str(), file), 0);
   char block[16];
   std::size_t count = 0;
-  ASSERT_EQ(ReadFile(file, block, sizeof block, count), 0);
+  ASSERT_EQ(ReadFromFile(file, block, sizeof block, count), 0);
   EXPECT_EQ(std::string(block, count), "12 -7 \r\n");
   EXPECT_EQ(CloseFile(file), 0);
 }

@@ -5,35 +5,30 @@
 #include <cwchar>
 
 #include "list/platform/platform.h"
+#include "list/platform/platform_layers.h"
+#include "list/platform/platform_testing.h"
 
 namespace morvu {
 
 namespace {
 
-constexpr int kStreamCount = 3;
+using layer::CopyNarrow;
+using layer::Index;
+using layer::kStreamCount;
+
 // Each stream's standard handle, in the order of TStream.
 constexpr DWORD kStandardHandles[kStreamCount] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE,
                                                   STD_ERROR_HANDLE};
 
-struct TStreams {
-  HANDLE Handles[kStreamCount] = {};
-  bool ClosedAtStart[kStreamCount] = {};
-};
-
-TStreams streams;
+layer::TStreams<HANDLE> streams;
 const char* program_name = "?";
 
-int Index(TStream stream) noexcept {
-  return static_cast<int>(stream);
-}
-
 HANDLE HandleOf(TStream stream) noexcept {
-  return streams.Handles[Index(stream)];
+  return streams.Of(stream);
 }
 
 HANDLE HandleOf(TFile file) noexcept {
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): a handle kept as an integer
-  return reinterpret_cast<HANDLE>(file.Handle);
+  return layer::HandleOf<HANDLE>(file);
 }
 
 bool IsMissing(HANDLE handle) noexcept {
@@ -41,7 +36,7 @@ bool IsMissing(HANDLE handle) noexcept {
 }
 
 int LastCode() noexcept {
-  return CodeFromErrno(static_cast<int>(GetLastError()));
+  return CodeFromSystemError(static_cast<int>(GetLastError()));
 }
 
 // ReadFile and WriteFile take at most a DWORD's worth at a time.
@@ -106,14 +101,6 @@ const wchar_t* BaseName(const wchar_t* path) noexcept {
   return base;
 }
 
-void CopyNarrow(const char* name, char* out, std::size_t size) noexcept {
-  if (size == 0) return;
-  std::size_t len = std::strlen(name);
-  if (len >= size) len = CharacterBoundary(name, size - 1);
-  std::memcpy(out, name, len);
-  out[len] = '\0';
-}
-
 // Static, like every buffer of the report, so that a failure can be reported
 // on the smallest stack. A path may be as long as Windows' long paths are.
 constexpr DWORD kLongestPath = 32768;
@@ -148,12 +135,8 @@ HANDLE OpenToQuery(const wchar_t* path) noexcept {
 
 }  // namespace
 
-int CodeFromErrno(int err) noexcept {
-  for (const TErrorEntry& entry : kErrorTable) {
-    for (const TSystemCause& cause : entry.WindowsCauses) {
-      if (cause.Number == err) return entry.Code;
-    }
-  }
+int CodeFromSystemError(int err) noexcept {
+  if (int code = layer::TableCode(&TErrorEntry::WindowsCauses, err)) return code;
   // Windows' own numbers are the codes, but for the few that fall on a code of
   // the table's own, which must keep its one meaning.
   for (const TErrorEntry& entry : kErrorTable) {
@@ -252,7 +235,7 @@ int OpenFileForReading(const char* name, TFile& file) noexcept {
   return 0;
 }
 
-int ReadFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept {
+int ReadFromFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept {
   return Read(HandleOf(file), data, size, count);
 }
 
@@ -309,9 +292,7 @@ std::size_t ConsoleText(const char* text, std::size_t size, char* out,
             : 0;
   if (converted > 0) return static_cast<std::size_t>(converted);
   // Text that does not convert goes out as it is: a report must get out.
-  std::size_t copied = size < out_size ? size : out_size;
-  std::memcpy(out, text, copied);
-  return copied;
+  return layer::CopyAsItIs(text, size, out, out_size);
 }
 
 std::uint64_t ClockReading() noexcept {

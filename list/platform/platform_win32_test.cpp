@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "list/platform/platform.h"
+#include "list/platform/platform_testing.h"
 #include "list/runtime/program.h"
 
 namespace morvu {
@@ -181,7 +182,7 @@ TEST(OpenFileForReading, OthersMayReadButNotWrite) {
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
   char block[8];
   std::size_t count = 0;
-  EXPECT_EQ(ReadFile(file, block, sizeof block, count), 0);
+  EXPECT_EQ(ReadFromFile(file, block, sizeof block, count), 0);
   EXPECT_EQ(std::string(block, count), "1 2");
   EXPECT_EQ(CloseFile(file), 0);
 }

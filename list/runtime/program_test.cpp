@@ -9,6 +9,7 @@
 #include <string>
 
 #include "list/platform/platform.h"
+#include "list/platform/platform_testing.h"
 #include "tests/support/descriptors.h"
 
 namespace morvu {

@@ -5,6 +5,7 @@
 
 #include "list/platform/platform.h"
 #include "list/runtime/failure.h"
+#include "list/runtime/std_output_testing.h"
 
 namespace morvu {
 

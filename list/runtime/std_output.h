@@ -81,8 +81,4 @@ template <class TNode>
   }
 }
 
-// Test seam: forget all state, so the next statement opens standard output
-// again (after RedirectStream, say). Held bytes are dropped.
-void ResetStandardOutput() noexcept;
-
 }  // namespace morvu

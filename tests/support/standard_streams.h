@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "list/platform/platform.h"
+#include "list/platform/platform_testing.h"
 #include "list/runtime/std_output.h"
+#include "list/runtime/std_output_testing.h"
 
 namespace morvu::test {
 
