@@ -1,4 +1,5 @@
-// The host side of list/platform/platform_web.cpp. A page passes Module.morvuHost, an
+// The host side of list/platform/platform_web.cpp, which the build gives the
+// numbers of the kinds of stream. A page passes Module.morvuHost, an
 // object with kind, write, read, open and close over its own console and
 // files (web/page.js); under Node.js without one, the process's own
 // descriptors serve through Node's fs. read may answer with a promise, which
@@ -20,21 +21,21 @@ mergeInto(LibraryManager['library'], {
         }
       }
     }
-    // Kinds in the order of TStreamKind: Closed, Unknown, Device, NullDevice,
-    // File, Pipe, Other.
+    // The numbers of TStreamKind, written in by the build.
+    var kinds = @MORVU_STREAM_KINDS_JS@;
     var host = {
       kind: function (fd) {
         var st;
         try {
           st = fs.fstatSync(fd);
         } catch (e) {
-          return e.code === 'EBADF' ? 0 : 1;
+          return e.code === 'EBADF' ? kinds.Closed : kinds.Unknown;
         }
         // The null device is character device 1:3 on every Linux system.
-        if (st.isCharacterDevice()) return st.rdev === 0x103 ? 3 : 2;
-        if (st.isFile() || st.isBlockDevice()) return 4;
-        if (st.isFIFO() || st.isSocket()) return 5;
-        return 6;
+        if (st.isCharacterDevice()) return st.rdev === 0x103 ? kinds.NullDevice : kinds.Device;
+        if (st.isFile() || st.isBlockDevice()) return kinds.File;
+        if (st.isFIFO() || st.isSocket()) return kinds.Pipe;
+        return kinds.Other;
       },
       write: function (fd, bytes) {
         return retry(function () { return fs.writeSync(fd, bytes, 0, bytes.length, null); });
