@@ -218,10 +218,10 @@ void DropPrivileges();
 // Whether MORVU_TEST_ADDR2LINE (or addr2line) can be run.
 bool HaveAddr2line();
 // The address of the report in `err` is the point just after the failing
-// statement; one byte before it (two in 32-bit Arm code), given to addr2line
-// for `program`, lies in the statement itself, whose frames name `function`
-// and, unless empty, `source_line` ("list/list_core.cpp:30": a path relative
-// to the source tree).
+// statement; resolved in `program` (tests/report_address.py, which knows how
+// far before it the statement's call lies), it names the frames of the
+// statement itself, `function` and, unless empty, `source_line`
+// ("list/list_core.cpp:30": a path relative to the source tree).
 ::testing::AssertionResult ResolvesTo(const std::string& program, const std::string& err,
                                       std::string_view function, std::string_view source_line = {});
 
