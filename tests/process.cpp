@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+// NOLINTBEGIN(readability-identifier-naming): the process harness is named in
+// GoogleTest's style (docs/contributing.md, "Names").
 namespace morvu::test {
 
 namespace {
@@ -497,3 +499,4 @@ std::string SourceLineOf(std::string_view path, std::string_view statement) {
 }
 
 }  // namespace morvu::test
+// NOLINTEND(readability-identifier-naming)

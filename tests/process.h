@@ -25,6 +25,8 @@
 
 #include "tests/support/descriptors.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the process harness is named in
+// GoogleTest's style (docs/contributing.md, "Names").
 namespace morvu::test {
 
 // How long anything a test waits for may take before it counts as a hang:
@@ -230,3 +232,4 @@ bool HaveAddr2line();
 std::string SourceLineOf(std::string_view path, std::string_view statement);
 
 }  // namespace morvu::test
+// NOLINTEND(readability-identifier-naming)

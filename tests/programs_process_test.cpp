@@ -24,6 +24,8 @@
 
 #include "tests/process.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the process harness is named in
+// GoogleTest's style (docs/contributing.md, "Names").
 namespace morvu::test {
 namespace {
 
@@ -1119,3 +1121,4 @@ TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAPipe) {
 
 }  // namespace
 }  // namespace morvu::test
+// NOLINTEND(readability-identifier-naming)

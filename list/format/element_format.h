@@ -1,7 +1,6 @@
 // The element format: a value in plain decimal, "-" before a negative one,
-// then one blank. In a list of mixed values the sign and the length are as
-// good as random, so neither is branched on where it can be helped: a
-// mispredicted branch costs more than the work it would skip.
+// then one blank. Neither the sign nor the length is branched on where it can
+// be helped (why: docs/performance.md, "Why the fast ways branch so little").
 #pragma once
 
 #include <array>
@@ -33,9 +32,8 @@ inline std::uint64_t SpreadDigits(std::uint32_t x) noexcept {
 // product InPairs needs. Writes the element at `out`, returns the end;
 // touches at most kMaxElementChars bytes from `out`.
 inline char* InWords(char* out, std::int32_t value) noexcept {
-  // The sign is written always and kept only for a negative value: in a list
-  // of mixed values the sign is as good as random, and a branch on it costs
-  // more than the store.
+  // The sign is written always and kept only for a negative value, with no
+  // branch on it.
   const std::uint32_t bits = static_cast<std::uint32_t>(value);
   const std::uint32_t negative = bits >> 31;
   *out = '-';

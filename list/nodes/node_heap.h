@@ -63,7 +63,8 @@ class TNodeRun {
     return static_cast<TNode*>(static_cast<void*>(Next));
   }
   // Takes the block at the cursor when `mask` is all ones and none when it is
-  // 0: a step with no branch, for a choice that is as good as random.
+  // 0: a step with no branch (docs/performance.md, "Why the fast ways branch
+  // so little").
   void TakeWhere(std::size_t mask) noexcept { Next += mask & kBlockSize; }
   void TakeOne() noexcept { Next += kBlockSize; }
   // The blocks before the cursor stay taken, the rest go back to the arena.

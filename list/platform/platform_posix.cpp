@@ -215,15 +215,16 @@ namespace {
 constexpr char kDeletedSuffix[] = " (deleted)";
 
 void StripDeletedSuffix(char* path, std::size_t& length) noexcept {
-  constexpr std::size_t suffix = sizeof kDeletedSuffix - 1;
-  if (length <= suffix || std::strcmp(path + length - suffix, kDeletedSuffix) != 0) return;
+  constexpr std::size_t kSuffixLength = sizeof kDeletedSuffix - 1;
+  if (length <= kSuffixLength || std::strcmp(path + length - kSuffixLength, kDeletedSuffix) != 0)
+    return;
   struct stat named {};
   struct stat running {};
   if (stat(path, &named) == 0 && stat("/proc/self/exe", &running) == 0 &&
       named.st_dev == running.st_dev && named.st_ino == running.st_ino) {
     return;
   }
-  length -= suffix;
+  length -= kSuffixLength;
   path[length] = '\0';
 }
 }  // namespace
