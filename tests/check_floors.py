@@ -3,8 +3,9 @@
 includes only its own and those below it, so an include path says how far
 down it reaches. The order is written here, and docs/architecture.md draws
 the floors in it. A test may drive its floor from above, so only the code the
-programs link is held to it. And no program's code includes a test's hooks
-(a *_testing.h header) but the file that defines them.
+programs link is held to it. No program's code includes a test's hooks (a
+*_testing.h header) but the file that defines them, and every platform layer
+defines every function platform.h declares, all that a new port implements.
 
 usage: check_floors.py SOURCE_DIR"""
 
@@ -80,6 +81,29 @@ def hook_faults(source_dir):
     return faults
 
 
+DECLARATION = re.compile(r"^(?!inline|constexpr|#|//)[A-Za-z][\w:<>]*[\s*&]+(\w+)\(", re.MULTILINE)
+LAYERS = ["platform_posix.cpp", "platform_win32.cpp", "platform_web.cpp"]
+
+
+def layer_faults(source_dir):
+    """Every function of platform.h that a layer does not define."""
+    platform = source_dir / "list/platform"
+    declared = DECLARATION.findall(code_without_comments((platform / "platform.h").read_text()))
+    if not declared:
+        return ["list/platform/platform.h: no function found"]
+    faults = []
+    for layer in LAYERS:
+        code = code_without_comments((platform / layer).read_text(encoding="utf-8"))
+        for name in declared:
+            if not re.search(r"^[^\s/#][^;{}]*\b%s\([^;{]*\)[^;{]*\{" % name, code, re.MULTILINE):
+                faults.append(f"list/platform/{layer}: defines no {name}, which platform.h declares")
+    return faults
+
+
+def code_without_comments(text):
+    return re.sub(r"//[^\n]*", "", text)
+
+
 def drawing_faults(source_dir):
     """The floors docs/architecture.md draws, bottom first, against FLOORS."""
     text = (source_dir / "docs/architecture.md").read_text(encoding="utf-8")
@@ -94,7 +118,8 @@ def drawing_faults(source_dir):
 
 def main():
     source_dir = pathlib.Path(sys.argv[1])
-    faults = climbs(source_dir) + hook_faults(source_dir) + drawing_faults(source_dir)
+    faults = (climbs(source_dir) + hook_faults(source_dir) + layer_faults(source_dir) +
+              drawing_faults(source_dir))
     for fault in faults:
         print(fault, file=sys.stderr)
     return 1 if faults else 0
