@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "list/element_format.h"
-#include "list/node.h"
-#include "list/node_arena.h"
-#include "list/node_heap.h"
+#include "list/format/element_format.h"
+#include "list/nodes/node.h"
+#include "list/nodes/node_arena.h"
+#include "list/nodes/node_heap.h"
 #include "morvu_10/remove_last_negative.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/loader.h"
@@ -22,12 +22,12 @@
 
 namespace {
 
-template <class Node>
-Node* BuildHeaderList(const std::vector<int>& values) {
-  Node* head = morvu::NewNode<Node>();
-  Node* tail = head;
+template <class TListNode>
+TListNode* BuildHeaderList(const std::vector<int>& values) {
+  TListNode* head = morvu::NewNode<TListNode>();
+  TListNode* tail = head;
   for (int v : values) {
-    Node* node = morvu::NewNode<Node>();
+    TListNode* node = morvu::NewNode<TListNode>();
     node->Value = static_cast<decltype(node->Value)>(v);
     node->Next = nullptr;
     tail->Next = node;
@@ -40,19 +40,19 @@ Node* BuildHeaderList(const std::vector<int>& values) {
 // Nodes of a fresh arena, laid out in list order as a program's are; a list
 // built from a free list that earlier passes scrambled would measure cache
 // misses instead of the operation. The arena and all its nodes go together.
-class FreshNodes {
+class TFreshNodes {
  public:
-  FreshNodes() : arena_(new morvu::TNodeArena), previous_(morvu::SetNodeResource(arena_)) {}
-  ~FreshNodes() {
-    morvu::SetNodeResource(previous_);
-    delete arena_;
+  TFreshNodes() : Arena(new morvu::TNodeArena), Previous(morvu::SetNodeResource(Arena)) {}
+  ~TFreshNodes() {
+    morvu::SetNodeResource(Previous);
+    delete Arena;
   }
-  FreshNodes(const FreshNodes&) = delete;
-  FreshNodes& operator=(const FreshNodes&) = delete;
+  TFreshNodes(const TFreshNodes&) = delete;
+  TFreshNodes& operator=(const TFreshNodes&) = delete;
 
  private:
-  morvu::TNodeArena* arena_;
-  std::pmr::memory_resource* previous_;
+  morvu::TNodeArena* Arena;
+  std::pmr::memory_resource* Previous;
 };
 
 std::vector<int> RandomValues(std::int64_t count, int low, int high) {
@@ -64,13 +64,13 @@ std::vector<int> RandomValues(std::int64_t count, int low, int high) {
 }
 
 // Per pass: a fresh list (not timed), the operation (timed).
-template <class Node, class Operation>
+template <class TListNode, class TOperation>
 void TimeOnFreshLists(benchmark::State& state, const std::vector<int>& values,
-                      Operation operation) {
+                      TOperation operation) {
   for (auto _ : state) {
     state.PauseTiming();
-    std::optional<FreshNodes> nodes(std::in_place);
-    Node* head = BuildHeaderList<Node>(values);
+    std::optional<TFreshNodes> nodes(std::in_place);
+    TListNode* head = BuildHeaderList<TListNode>(values);
     state.ResumeTiming();
     operation(head);
     state.PauseTiming();
@@ -108,7 +108,7 @@ BENCHMARK(BM_InsertAbsAfterNegatives)->Arg(1 << 20);
 void BM_IsProgression(benchmark::State& state) {
   std::vector<int> values(static_cast<std::size_t>(state.range(0)));
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<int>(3 * i);
-  FreshNodes nodes;
+  TFreshNodes nodes;
   morvu::i32::PNode first = BuildHeaderList<morvu::i32::TNode>(values)->Next;
   for (auto _ : state) benchmark::DoNotOptimize(morvu::i32::IsProgression(first));
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -130,7 +130,7 @@ void BM_LoadFromBytes(benchmark::State& state) {
   std::string bytes;
   for (int v : values) bytes += std::to_string(v) + ' ';
   for (auto _ : state) {
-    std::optional<FreshNodes> nodes(std::in_place);
+    std::optional<TFreshNodes> nodes(std::in_place);
     morvu::i32::PNode head = nullptr;
     morvu::i32::LoadFromBytes(head, bytes);
     state.PauseTiming();
@@ -190,7 +190,7 @@ BENCHMARK(BM_FormatElement);
 // The values as morvu_3 prints them from the scaling benchmark's input: 1 to
 // 10 digits, equally often, half negative and each followed by its absolute
 // value, written one after another as into the held buffer. Signs and lengths
-// are as good as random here, which the one above does not show.
+// vary from one element to the next here, which the one above does not show.
 void BM_FormatElementsInListOrder(benchmark::State& state) {
   std::mt19937 random(11);
   std::uniform_int_distribution<int> digits(1, 10);

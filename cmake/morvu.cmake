@@ -96,9 +96,13 @@ endfunction()
 # One GoogleTest executable over the shared test support (tests/), with the
 # sources of this platform; PROGRAMS are built before it runs. Every
 # parameterised suite names its cases, so the names ctest shows are those
-# names alone, the same in every build.
+# names alone, the same in every build. Each test is labelled with the room it
+# stands in, the top folder of its sources (list, morvu_3, tests, ...), so
+# `ctest -L '^morvu_3$'` runs one room's tests.
 function(morvu_add_test name)
   cmake_parse_arguments(arg "" "" "SOURCES;POSIX;WIN32;WEB;LIBS;PROGRAMS;LABELS" ${ARGN})
+  file(RELATIVE_PATH room ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" room "${room}")
   morvu_platform_sources(sources ${arg_SOURCES} POSIX ${arg_POSIX} WIN32 ${arg_WIN32}
                          WEB ${arg_WEB})
   add_executable(${name} ${sources})
@@ -107,5 +111,5 @@ function(morvu_add_test name)
     add_dependencies(${name} ${arg_PROGRAMS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES TIMEOUT 300 LABELS "${arg_LABELS}")
+                       PROPERTIES TIMEOUT 300 LABELS "${arg_LABELS};${room}")
 endfunction()

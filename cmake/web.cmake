@@ -24,6 +24,7 @@ string(CONCAT own_exports "'_morvu_own_value_size','_morvu_own_next_offset','_mo
               "'_morvu_own_build','_morvu_own_operate','_morvu_own_head'")
 
 set(site_programs)
+set(MORVU_CONTRACT_JS ${PROJECT_BINARY_DIR}/web/programs.js)
 foreach(program IN LISTS MORVU_PROGRAMS)
   set(PROGRAM ${program})
   set(node_main ${PROJECT_BINARY_DIR}/web/${program}_node_main.js)
@@ -33,8 +34,8 @@ foreach(program IN LISTS MORVU_PROGRAMS)
   target_compile_definitions(${program} PRIVATE MORVU_OWN_LIST_${program})
   target_link_options(${program} PRIVATE ${web_link_options} -sEXPORT_NAME=${program}
                       "-sEXPORTED_FUNCTIONS=['_main','_malloc',${own_exports}]"
-                      "SHELL:--extern-post-js ${node_main}")
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${node_main})
+                      "SHELL:--extern-pre-js ${MORVU_CONTRACT_JS}" "SHELL:--extern-post-js ${node_main}")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${node_main} ${MORVU_CONTRACT_JS})
   set(bin $<TARGET_FILE_DIR:${program}>)
   add_custom_command(
     OUTPUT ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
@@ -92,24 +93,24 @@ foreach(program IN LISTS MORVU_PROGRAMS)
   list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.steps.js)
 endforeach()
 
-# The page's list of programs is the build's table.
+# The web's contract, in the one script the page and every module's launcher
+# read: the programs of the build's table, and the kinds of stream in the
+# numbers of TStreamKind, which the host script took at build time too.
 set(programs_json "[")
 set(separator "")
-foreach(row IN LISTS MORVU_PROGRAM_TABLE)
-  string(REGEX REPLACE " +" ";" fields "${row}")
-  list(GET fields 0 name)
-  list(GET fields 1 waits)
-  list(GET fields 2 output)
-  list(GET fields 3 source)
-  list(GET fields 4 input)
-  string(APPEND programs_json "${separator}\n  {\"name\": \"${name}\", \"waits\": \"${waits}\", "
-                              "\"output\": \"${output}\", \"list\": \"${source}\", "
-                              "\"input\": \"${input}\"}")
+foreach(name IN LISTS MORVU_PROGRAMS)
+  string(APPEND programs_json "${separator}\n  {\"name\": \"${name}\", "
+                              "\"waits\": \"${MORVU_WAITS_${name}}\", "
+                              "\"output\": \"${MORVU_OUTPUT_${name}}\", "
+                              "\"list\": \"${MORVU_LIST_${name}}\", "
+                              "\"input\": \"${MORVU_INPUT_${name}}\", "
+                              "\"shows\": \"${MORVU_WORDS_${name}}\"}")
   set(separator ",")
 endforeach()
 string(APPEND programs_json "\n]\n")
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/web/programs.js
-     CONTENT "// The programs of the build, from its table.\nvar morvuPrograms = ${programs_json};\n")
+file(CONFIGURE OUTPUT ${MORVU_CONTRACT_JS}
+     CONTENT "// The programs of the build, from its table, and the kinds of stream.\n\
+var morvuPrograms = ${programs_json};\nvar morvuStreamKinds = ${MORVU_STREAM_KINDS_JS};\n")
 
 set(site_files index.html page.js style.css)
 set(site_copies)
@@ -122,12 +123,12 @@ endforeach()
 # The example goes in as a script too, which a page opened from a file can load.
 add_custom_command(
   OUTPUT ${MORVU_SITE_DIR}/programs.js ${MORVU_SITE_DIR}/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/web/programs.js ${MORVU_SITE_DIR}/programs.js
+  COMMAND ${CMAKE_COMMAND} -E copy ${MORVU_CONTRACT_JS} ${MORVU_SITE_DIR}/programs.js
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
           ${MORVU_SITE_DIR}/morvu_3_inp.txt
   COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py data morvu_3_inp.txt
           ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js
-  DEPENDS ${PROJECT_BINARY_DIR}/web/programs.js ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
+  DEPENDS ${MORVU_CONTRACT_JS} ${PROJECT_SOURCE_DIR}/examples/morvu_3_inp.txt
           ${web_sources}/wasm_module.py)
 set(MORVU_SITE_FILES ${site_programs} ${site_copies} ${MORVU_SITE_DIR}/programs.js
                      ${MORVU_SITE_DIR}/morvu_3_inp.txt ${MORVU_SITE_DIR}/example.js)

@@ -2,9 +2,9 @@
 
 #include <random>
 
-#include "list/node_heap.h"
-#include "list/platform.h"
-#include "list/std_output.h"
+#include "list/nodes/node_heap.h"
+#include "list/platform/platform.h"
+#include "list/runtime/std_output.h"
 
 namespace morvu::i8 {
 

@@ -2,7 +2,7 @@
 // list and the printer that writes such a list as one line.
 #pragma once
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 
 namespace morvu::i8 {
 

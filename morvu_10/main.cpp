@@ -1,8 +1,8 @@
 // Prints 20 random values in -50..50, then the same without the last negative
 // one, and waits for Enter.
 #include "list/list_core.h"
-#include "list/program.h"
-#include "list/std_input.h"
+#include "list/runtime/program.h"
+#include "list/runtime/std_input.h"
 #include "morvu_10/remove_last_negative.h"
 
 namespace {

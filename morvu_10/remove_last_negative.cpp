@@ -1,6 +1,6 @@
 #include "morvu_10/remove_last_negative.h"
 
-#include "list/node_heap.h"
+#include "list/nodes/node_heap.h"
 
 namespace morvu::i8 {
 

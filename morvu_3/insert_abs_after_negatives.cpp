@@ -1,6 +1,6 @@
 #include "morvu_3/insert_abs_after_negatives.h"
 
-#include "list/node_heap.h"
+#include "list/nodes/node_heap.h"
 #include "morvu_3/fast/dispatch.h"
 
 namespace morvu::i32 {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 
 namespace morvu::i32 {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "list/node_arena.h"
-#include "list/node_heap.h"
+#include "list/nodes/node_arena.h"
+#include "list/nodes/node_heap.h"
 #include "morvu_3/morvu_3_testing.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"

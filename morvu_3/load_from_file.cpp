@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "list/failure.h"
-#include "list/platform.h"
+#include "list/platform/platform.h"
+#include "list/runtime/failure.h"
 #include "morvu_3/loader.h"
 
 namespace morvu::i32 {
@@ -15,9 +15,9 @@ namespace {
 alignas(64) char block[256 * 1024];
 
 // Each of these is one checked statement on the file (the checked-statement
-// rule in list/failure.h). morvu_3 is the only program that reads a file of
+// rule in list/runtime/failure.h). morvu_3 is the only program that reads a file of
 // its own, so it makes these three statements itself from the platform
-// layer's file calls (list/platform.h) rather than the runtime holding a file
+// layer's file calls (list/platform/platform.h) rather than the runtime holding a file
 // service that one program uses; the failure report names them here.
 
 [[gnu::noinline]] TFile OpenInput() {
@@ -30,7 +30,7 @@ alignas(64) char block[256 * 1024];
 // just after the call, where a failed read is reported, is the caller's own.
 [[gnu::noinline]] std::string_view ReadInput(TFile file) {
   std::size_t n = 0;
-  CheckInOut(ReadFile(file, block, sizeof block, n), MORVU_CALLER_ADDRESS());
+  CheckInOut(ReadFromFile(file, block, sizeof block, n), MORVU_CALLER_ADDRESS());
   return {block, n};
 }
 

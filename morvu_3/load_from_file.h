@@ -1,7 +1,7 @@
 // The list of morvu_3, loaded from the integers of a text file.
 #pragma once
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 
 namespace morvu::i32 {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 #include "morvu_3/loader_reference.h"
 
 namespace morvu::i32 {

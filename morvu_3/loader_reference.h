@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "list/node.h"
-#include "list/node_heap.h"
+#include "list/nodes/node.h"
+#include "list/nodes/node_heap.h"
 
 namespace morvu::i32 {
 

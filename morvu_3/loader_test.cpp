@@ -11,8 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "list/error_table.h"
-#include "list/node_arena.h"
+#include "list/platform/error_table.h"
+#include "list/nodes/node_arena.h"
 #include "morvu_3/fast/loader_chunks.h"
 #include "morvu_3/fast/loader_words.h"
 #include "morvu_3/morvu_3_testing.h"

@@ -1,8 +1,8 @@
 // Loads the integers of "morvu_3_inp.txt", puts the absolute value behind each
 // negative one, prints the list on one open line and waits for Enter.
-#include "list/node.h"
-#include "list/program.h"
-#include "list/std_input.h"
+#include "list/nodes/node.h"
+#include "list/runtime/program.h"
+#include "list/runtime/std_input.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/load_from_file.h"
 #include "morvu_3/print_values.h"

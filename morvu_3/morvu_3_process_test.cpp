@@ -19,9 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "list/std_output.h"
+#include "list/runtime/std_output.h"
 #include "tests/process.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the process harness is named in
+// GoogleTest's style (docs/contributing.md, "Names").
 namespace morvu::test {
 namespace {
 
@@ -469,3 +471,4 @@ INSTANTIATE_TEST_SUITE_P(Morvu3, UnloadableFiles, testing::ValuesIn(kFailures),
 
 }  // namespace
 }  // namespace morvu::test
+// NOLINTEND(readability-identifier-naming)

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 #include "morvu_3/fast/dispatch.h"
 #include "morvu_3/loader.h"
 

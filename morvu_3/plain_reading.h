@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "list/error_table.h"
+#include "list/platform/error_table.h"
 
 namespace morvu::i32 {
 

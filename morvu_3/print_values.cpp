@@ -1,6 +1,6 @@
 #include "morvu_3/print_values.h"
 
-#include "list/std_output.h"
+#include "list/runtime/std_output.h"
 #include "morvu_3/fast/dispatch.h"
 
 namespace morvu::i32 {

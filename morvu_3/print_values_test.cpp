@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "list/failure.h"
+#include "list/runtime/failure.h"
 #include "morvu_3/morvu_3_testing.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/held_output.h"

@@ -1,8 +1,8 @@
 // Tests whether a list that nothing fills is evenly spaced, which the empty
 // list is, prints TRUE and ends without waiting.
-#include "list/node.h"
-#include "list/program.h"
-#include "list/std_output.h"
+#include "list/nodes/node.h"
+#include "list/runtime/program.h"
+#include "list/runtime/std_output.h"
 #include "morvu_5/is_progression.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "list/node_heap.h"
+#include "list/nodes/node_heap.h"
 
 namespace morvu::i32 {
 

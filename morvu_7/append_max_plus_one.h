@@ -1,6 +1,6 @@
 #pragma once
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 
 namespace morvu::i32 {
 

@@ -1,8 +1,8 @@
 // Appends the largest value plus one to a list that nothing fills, so the list
 // stays empty; writes nothing and waits for Enter.
-#include "list/node.h"
-#include "list/program.h"
-#include "list/std_input.h"
+#include "list/nodes/node.h"
+#include "list/runtime/program.h"
+#include "list/runtime/std_input.h"
 #include "morvu_7/append_max_plus_one.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Prints 20 random values in -50..50, then those in -20..20, and waits for Enter.
 #include "list/list_core.h"
-#include "list/program.h"
-#include "list/std_input.h"
+#include "list/runtime/program.h"
+#include "list/runtime/std_input.h"
 #include "morvu_9/remove_outside_range.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "morvu_9/remove_outside_range.h"
 
-#include "list/node_heap.h"
+#include "list/nodes/node_heap.h"
 
 namespace morvu::i8 {
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "list/error_table.h"
+#include "list/platform/error_table.h"
 
 namespace {
 
@@ -72,16 +72,16 @@ std::set<std::string> ErrnoNames(const std::string& text, const std::regex& patt
 //   | 2 | File not found | `ENOENT` | `ERROR_FILE_NOT_FOUND` |
 TDocumentedCodes ReadmeCodes(const std::string& text) {
   TDocumentedCodes found;
-  bool inSection = false;
+  bool in_section = false;
   const std::regex backticked("`(E[A-Z0-9]+)`");
-  const std::regex windowsName("`(ERROR_[A-Z0-9_]+)`");
+  const std::regex windows_name("`(ERROR_[A-Z0-9_]+)`");
   const std::regex example(R"(`(E[A-Z0-9]+)`(?: gives)? ([0-9]+))");
   for (const std::string& line : Lines(text)) {
     if (line.starts_with('#')) {
-      inSection = line == "### Error codes";
+      in_section = line == "### Error codes";
       continue;
     }
-    if (!inSection || !line.starts_with('|')) continue;
+    if (!in_section || !line.starts_with('|')) continue;
     std::vector<std::string> cells;
     std::istringstream row(line.substr(1));
     for (std::string cell; std::getline(row, cell, '|');) cells.push_back(Trim(cell));
@@ -90,7 +90,7 @@ TDocumentedCodes ReadmeCodes(const std::string& text) {
       const int code = std::stoi(cells[0]);
       EXPECT_EQ(found.Codes.count(code), 0U) << "README gives code " << code << " twice";
       found.Codes[code] = {cells[1], ErrnoNames(cells[2], backticked),
-                           ErrnoNames(cells[3], windowsName)};
+                           ErrnoNames(cells[3], windows_name)};
     } else if (cells[0] == "n") {
       found.HasWindowsSystemEntry = true;
       EXPECT_EQ(cells[1], "I/O error n");
@@ -112,16 +112,16 @@ TDocumentedCodes ReadmeCodes(const std::string& text) {
 // "I/O error N" that follows it. A page made for Windows names Win32 errors
 // (.RB ( ERROR_FILE_NOT_FOUND ).) and has the entries .I n and .BI 1000+ n.
 TDocumentedCodes PageCodes(const std::string& text, bool windows) {
-  const std::regex windowsName(R"(\bERROR_[A-Z0-9_]+\b)");
+  const std::regex windows_name(R"(\bERROR_[A-Z0-9_]+\b)");
   TDocumentedCodes found;
-  bool inSection = false;
+  bool in_section = false;
   std::optional<int> code;
   bool system = false;
-  bool wantMessage = false;
+  bool want_message = false;
   std::string body;
   const auto finish = [&] {
     if (code && windows) {
-      found.Codes[*code].WindowsCauses = ErrnoNames(body, windowsName);
+      found.Codes[*code].WindowsCauses = ErrnoNames(body, windows_name);
     } else if (code) {
       found.Codes[*code].Causes = ErrnoNames(body, kErrnoName);
     } else if (system && !windows) {
@@ -140,30 +140,30 @@ TDocumentedCodes PageCodes(const std::string& text, bool windows) {
     system = false;
     body.clear();
   };
-  const std::regex codeLine(R"(\.B ([0-9]+))");
+  const std::regex code_line(R"(\.B ([0-9]+))");
   std::smatch match;
   for (const std::string& line : Lines(text)) {
     if (line.starts_with(".SS") || line.starts_with(".SH")) {
       finish();
-      inSection = line == ".SS Error codes";
+      in_section = line == ".SS Error codes";
       continue;
     }
-    if (!inSection) continue;
+    if (!in_section) continue;
     if (line == ".TP") {
       finish();
-      wantMessage = false;
+      want_message = false;
       continue;
     }
     if (line == ".PP") {  // a page's own paragraph after the list
       finish();
-      inSection = false;
+      in_section = false;
       continue;
     }
-    if (std::regex_match(line, match, codeLine) && !code && !system && body.empty()) {
+    if (std::regex_match(line, match, code_line) && !code && !system && body.empty()) {
       code = std::stoi(match[1].str());
       EXPECT_EQ(found.Codes.count(*code), 0U) << "the page gives code " << *code << " twice";
       found.Codes[*code] = {};
-      wantMessage = true;
+      want_message = true;
       continue;
     }
     if (line == (windows ? ".BI 1000+ n" : ".BI 1000+ e")) {
@@ -174,8 +174,8 @@ TDocumentedCodes PageCodes(const std::string& text, bool windows) {
       system = found.HasWindowsSystemEntry = true;
       continue;
     }
-    if (wantMessage) {
-      wantMessage = false;
+    if (want_message) {
+      want_message = false;
       EXPECT_TRUE(line.size() > 1 && line.back() == '.') << "no message line: " << line;
       found.Codes[*code].Message = line.substr(0, line.size() - 1);
       continue;
@@ -207,7 +207,7 @@ std::set<std::string> Names(std::span<const morvu::TSystemCause> causes) {
 // Checks the errno names when `linux`, the Win32 names when `windows`.
 void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where, bool linux,
                     bool windows) {
-  std::set<std::string> tabledCauses;
+  std::set<std::string> tabled_causes;
   for (const morvu::TErrorEntry& entry : morvu::kErrorTable) {
     SCOPED_TRACE(where + ", code " + std::to_string(entry.Code));
     const auto it = documented.Codes.find(entry.Code);
@@ -223,7 +223,7 @@ void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where
     if (windows) {
       EXPECT_EQ(it->second.WindowsCauses, Names(entry.WindowsCauses)) << "Win32 names differ";
     }
-    tabledCauses.insert(causes.begin(), causes.end());
+    tabled_causes.insert(causes.begin(), causes.end());
   }
   for (const auto& [code, text] : documented.Codes) {
     const bool tabled =
@@ -242,7 +242,7 @@ void ExpectTheTable(const TDocumentedCodes& documented, const std::string& where
     const std::optional<int> value = ErrnoByName(name);
     ASSERT_TRUE(value) << name << " is no errno name";
     EXPECT_EQ(code, morvu::kSystemCodeBase + *value) << name;
-    EXPECT_EQ(tabledCauses.count(name), 0U) << name << " has a code of its own in the table";
+    EXPECT_EQ(tabled_causes.count(name), 0U) << name << " has a code of its own in the table";
   }
 }
 

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+// NOLINTBEGIN(readability-identifier-naming): the process harness is named in
+// GoogleTest's style (docs/contributing.md, "Names").
 namespace morvu::test {
 
 namespace {
@@ -431,26 +433,6 @@ std::string Addr2line() {
   return tool != nullptr && *tool != '\0' ? tool : "addr2line";
 }
 
-// How far before a return address the call is sure to be found by addr2line:
-// one byte, but two in 32-bit Arm code, where addr2line takes an odd address
-// for a Thumb one and drops its low bit. A Windows executable (not ELF) is
-// x86 code: one byte.
-unsigned long BytesIntoTheCall(const std::string& program) {
-  constexpr int kMachineArm = 40;
-  std::ifstream elf(program, std::ios::binary);
-  unsigned char header[20] = {};
-  elf.read(reinterpret_cast<char*>(header), sizeof header);
-  std::string_view magic(reinterpret_cast<const char*>(header), 4);
-  // A WebAssembly engine gives the call's own offset.
-  if (magic == std::string_view("\0asm", 4)) return 0;
-  if (magic !=
-      "\x7f"
-      "ELF")
-    return 1;
-  bool little = header[5] == 1;
-  int machine = little ? header[18] | header[19] << 8 : header[19] | header[18] << 8;
-  return machine == kMachineArm ? 2 : 1;
-}
 }  // namespace
 
 bool HaveAddr2line() {
@@ -473,17 +455,16 @@ bool HaveAddr2line() {
   if (!std::regex_search(err, address, std::regex(" at ([0-9A-F]{8})\\."))) {
     return ::testing::AssertionFailure() << "no address in " << ::testing::PrintToString(err);
   }
-  // The report's address is an offset from the image base, where addr2line
-  // finds a Windows executable's code; an ELF program's base is 0.
-  unsigned long long at = std::stoull(address[1].str(), nullptr, 16);
   // The debug information of a web program is its module's.
   if (ForWeb() && program.ends_with(".js")) {
     return ResolvesTo(program.substr(0, program.size() - 3) + ".wasm", err, function, source_line);
   }
-  if (const char* base = std::getenv("MORVU_TEST_IMAGE_BASE")) at += std::stoull(base, nullptr, 16);
-  char before[32];
-  std::snprintf(before, sizeof before, "0x%llX", at - BytesIntoTheCall(program));
-  std::string command = Addr2line() + " -f -i -C -e " + program + " " + before;
+  // Where the statement's call lies before the address is the resolver's, which
+  // every harness shares.
+  std::string command = std::string(MORVU_ADDRESS_RESOLVER) + " --addr2line " + Addr2line();
+  if (const char* base = std::getenv("MORVU_TEST_IMAGE_BASE"))
+    command += " --image-base " + std::string(base);
+  command += " " + program + " " + address[1].str();
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return ::testing::AssertionFailure() << "cannot run " << command;
   std::string lines;
@@ -519,3 +500,4 @@ std::string SourceLineOf(std::string_view path, std::string_view statement) {
 }
 
 }  // namespace morvu::test
+// NOLINTEND(readability-identifier-naming)

@@ -25,6 +25,8 @@
 
 #include "tests/support/descriptors.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the process harness is named in
+// GoogleTest's style (docs/contributing.md, "Names").
 namespace morvu::test {
 
 // How long anything a test waits for may take before it counts as a hang:
@@ -221,10 +223,10 @@ void DropPrivileges();
 // Whether MORVU_TEST_ADDR2LINE (or addr2line) can be run.
 bool HaveAddr2line();
 // The address of the report in `err` is the point just after the failing
-// statement; one byte before it (two in 32-bit Arm code), given to addr2line
-// for `program`, lies in the statement itself, whose frames name `function`
-// and, unless empty, `source_line` ("list/list_core.cpp:30": a path relative
-// to the source tree).
+// statement; resolved in `program` (tests/report_address.py, which knows how
+// far before it the statement's call lies), it names the frames of the
+// statement itself, `function` and, unless empty, `source_line`
+// ("list/list_core.cpp:30": a path relative to the source tree).
 ::testing::AssertionResult ResolvesTo(const std::string& program, const std::string& err,
                                       std::string_view function, std::string_view source_line = {});
 
@@ -233,3 +235,4 @@ bool HaveAddr2line();
 std::string SourceLineOf(std::string_view path, std::string_view statement);
 
 }  // namespace morvu::test
+// NOLINTEND(readability-identifier-naming)

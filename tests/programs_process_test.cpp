@@ -24,6 +24,8 @@
 
 #include "tests/process.h"
 
+// NOLINTBEGIN(readability-identifier-naming): the process harness is named in
+// GoogleTest's style (docs/contributing.md, "Names").
 namespace morvu::test {
 namespace {
 
@@ -805,7 +807,7 @@ const FailureSite kFailureSites[] = {
      {"morvu_3", MissingLine, SilentInput, FullDevice},
      THeap::Whole,
      "morvu::i32::PrintValues",
-     "list/std_output.h",
+     "list/runtime/std_output.h",
      "WriteElement(node->Value)"},
     {"print, morvu_5",
      {"morvu_5", NoInputFile, SilentInput, FullDevice},
@@ -854,7 +856,7 @@ const FailureSite kFailureSites[] = {
      {"morvu_5", NoInputFile, InputAtItsEnd, Stream::ReaderGone},
      THeap::Whole,
      "morvu::RunProgram",
-     "list/program.cpp",
+     "list/runtime/program.cpp",
      "CloseStandardOutput();"},
     {"out of memory in the random list, morvu_9",
      {"morvu_9", NoInputFile, InputAtItsEnd, Stream::OutputFile},
@@ -1223,3 +1225,4 @@ TEST(ChainedRuns, EachWaitTakesItsOwnLineFromAPipe) {
 
 }  // namespace
 }  // namespace morvu::test
+// NOLINTEND(readability-identifier-naming)

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "list/node.h"
-#include "list/node_heap.h"
+#include "list/nodes/node.h"
+#include "list/nodes/node_heap.h"
 
 #if defined(MORVU_OWN_LIST_morvu_9)
 #include "morvu_9/remove_outside_range.h"

@@ -11,7 +11,8 @@
   // nothing).
   var contract = {
     programs: self.morvuPrograms,
-    kinds: {CLOSED: 0, DEVICE: 2, FILE: 4},
+    kinds: {CLOSED: self.morvuStreamKinds.Closed, DEVICE: self.morvuStreamKinds.Device,
+            FILE: self.morvuStreamKinds.File},
     moduleScript: function (name) { return name + '.module.js'; },
     module: function (name) { return self.morvuModules && self.morvuModules[name]; },
     stepsScript: function (name) { return name + '.steps.js'; },
@@ -21,16 +22,16 @@
     example: function () { return self.morvuData ? bytesOfBase64(self.morvuData['morvu_3_inp.txt']) : new Uint8Array(0); }
   };
 
-  // What each kind of output of the build's table shows, and how its list is
-  // drawn: the two printed lines (before, after) with the removed elements
-  // marked, the one printed line with the inserted ones marked, or a list
-  // that is never printed because it is empty.
+  // How each kind of output of the build's table is drawn: the two printed
+  // lines (before, after) with the removed elements marked, the one printed
+  // line with the inserted ones marked, or a list that is never printed
+  // because it is empty.
   var kinds = {
-    'lines-within-20': {draw: 'removed', about: 'Twenty random values in -50..50; removes every element whose absolute value exceeds 20, printing the list before and after.'},
-    'lines-without-last-negative': {draw: 'removed', about: 'Twenty random values in -50..50; removes the last negative element, printing the list before and after.'},
-    'open-line-abs-after-negatives': {draw: 'inserted', about: 'Loads the integers of morvu_3_inp.txt and puts the absolute value behind each negative one, printing the list after.'},
-    'nothing': {draw: 'empty', about: 'Appends the largest element plus one to its list, which is empty; prints nothing.'},
-    'true-line': {draw: 'empty', about: 'Tells whether the differences between neighbouring elements of its list, which is empty, are all equal.'}
+    'lines-within-20': {draw: 'removed'},
+    'lines-without-last-negative': {draw: 'removed'},
+    'open-line-abs-after-negatives': {draw: 'inserted'},
+    'nothing': {draw: 'empty'},
+    'true-line': {draw: 'empty'}
   };
   // The drawing shows so many boxes of a list; the console so many characters
   // at each end of the output, the whole of it being in the download.
@@ -735,7 +736,8 @@
 
   function choose() {
     var program = programs[$('program').value];
-    $('about').textContent = kinds[program.output].about +
+    // What a run shows, in the table's words.
+    $('about').textContent = program.shows.charAt(0).toUpperCase() + program.shows.slice(1) + '.' +
       (program.waits === 'waits' ? ' Then it waits for a line of input.' : '');
     $('input-file').hidden = program.input !== 'reads-file';
     $('seed-set').hidden = program.list !== 'random';

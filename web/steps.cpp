@@ -5,8 +5,8 @@
 // operation's source. Linked into the stepping modules only.
 #include <cstdint>
 
-#include "list/memory_resource.h"
-#include "list/node_heap.h"
+#include "list/nodes/memory_resource.h"
+#include "list/nodes/node_heap.h"
 
 extern "C" {
 // The host records the step: the list as the module's memory holds it now.

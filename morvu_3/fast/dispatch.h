@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "list/node.h"
-#include "list/node_heap.h"
-#include "list/std_output.h"
+#include "list/nodes/node.h"
+#include "list/nodes/node_heap.h"
+#include "list/runtime/std_output.h"
 #include "morvu_3/fast/feed_block.h"
 #include "morvu_3/fast/insert_from_run.h"
 #include "morvu_3/fast/loader_chunks.h"

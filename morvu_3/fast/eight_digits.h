@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "list/byte_lanes.h"
+#include "list/format/byte_lanes.h"
 
 namespace morvu::i32 {
 

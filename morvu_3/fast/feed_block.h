@@ -1,7 +1,7 @@
 // A block through the fast ways of the loader, the reference behind them.
 #pragma once
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 #include "morvu_3/fast/loader_chunks.h"
 #include "morvu_3/fast/loader_words.h"
 #include "morvu_3/loader.h"

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "list/node.h"
-#include "list/node_heap.h"
+#include "list/nodes/node.h"
+#include "list/nodes/node_heap.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 
 namespace morvu::i32::fast {

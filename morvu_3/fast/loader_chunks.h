@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 
 #if defined(__SSE2__)
 #define MORVU_LOADER_CHUNKS 1

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "list/byte_lanes.h"
-#include "list/node_heap.h"
+#include "list/format/byte_lanes.h"
+#include "list/nodes/node_heap.h"
 #include "morvu_3/fast/lane_steps.h"
 #include "morvu_3/loader_reference.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "list/node.h"
+#include "list/nodes/node.h"
 #include "morvu_3/fast/eight_digits.h"
 #include "morvu_3/loader_reference.h"
 

@@ -3,8 +3,8 @@
 # inputs and kinds of standard stream as the build machine's own programs, and
 # fails unless both write the same bytes and end with the same status. Failure
 # reports may differ only in their address, which must name the same
-# functions, less one (two in 32-bit Arm code), in each program's own debug
-# information.
+# functions in each program's own debug information (tests/report_address.py,
+# the one resolver of every harness).
 #
 # usage: compare.sh NATIVE_BIN_DIR
 #
@@ -22,7 +22,7 @@
 # MORVU_TEST_TARGET=web: they are NAME.js, run by Node.js (the emulator),
 # whose report names the module NAME.wasm; Node.js gives a closed standard
 # descriptor /dev/null, so runs with one are left out. The address is
-# resolved with the addr2line named (tests/web/resolve.py).
+# resolved in the module (tests/web/resolve.py).
 set -euo pipefail
 export LC_ALL=C
 
@@ -32,12 +32,53 @@ read -r -a emulator <<<"${MORVU_TEST_EMULATOR:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 examples=$here/../../examples
 
-windows=false
-[[ ${MORVU_TEST_TARGET:-} == windows ]] && windows=true
-web=false
-[[ ${MORVU_TEST_TARGET:-} == web ]] && web=true
+kind=${MORVU_TEST_TARGET:-qemu}
 target_addr2line=${MORVU_TEST_ADDR2LINE:-addr2line}
 image_base=${MORVU_TEST_IMAGE_BASE:-0}
+
+# --- The kinds of target ---
+# A kind K has command_K PROGRAM IN OUT (the command that runs the target's
+# PROGRAM, in the array `command`), report_K PROGRAM REPORT (the target's
+# report made the native's words where K says otherwise), file_K PROGRAM (the
+# file with its debug information), left_out_K IN OUT (true for runs K cannot
+# make) and held_K OUT (true where K holds the output until the end, whose
+# delivery then fails in place of the statement's).
+
+command_qemu() {
+  command=("${emulator[@]}" "$target/$1")
+}
+report_qemu() { :; }
+file_qemu() { echo "$target/$1"; }
+left_out_qemu() { false; }
+held_qemu() { false; }
+
+command_windows() {
+  local program=$1 in=$2 out=$3 null=""
+  [[ $in == closed ]] && null+=i
+  [[ $out == closed ]] && null+=o
+  command=("${emulator[@]}")
+  [[ -n $null ]] && command+=("$target/null_handles.exe" "$null")
+  command+=("$target/$program.exe")
+}
+report_windows() {
+  sed -i -E -e "s/ in module $1\.exe at / in module $1 at /" \
+    -e 's/^I\/O error 23[23]\.\r$/I\/O error 1032.\r/' "$2"
+}
+file_windows() { echo "$target/$1.exe"; }
+left_out_windows() { false; }
+held_windows() { [[ $1 == full ]]; }
+
+command_web() {
+  command=("${emulator[@]}" "$target/$1")
+}
+report_web() {
+  sed -i -E "s/ in module $1\.wasm at / in module $1 at /" "$2"
+}
+file_web() { echo "$target/$1.wasm"; }
+left_out_web() { [[ $1 == closed || $2 == closed ]]; }
+held_web() { false; }
+
+declare -F "command_$kind" >/dev/null || { echo "compare.sh: no kind of target '$kind'" >&2; exit 2; }
 
 work=$(mktemp -d)
 [[ -n ${MORVU_COMPARE_KEEP:-} ]] && echo "keeping $work"
@@ -59,15 +100,8 @@ run() {
   local -a command
   if [[ $build == native ]]; then
     command=("$native/$program")
-  elif $windows; then
-    local null=""
-    [[ $in == closed ]] && null+=i
-    [[ $out == closed ]] && null+=o
-    command=("${emulator[@]}")
-    [[ -n $null ]] && command+=("$target/null_handles.exe" "$null")
-    command+=("$target/$program.exe")
   else
-    command=("${emulator[@]}" "$target/$program")
+    "command_$kind" "$program" "$in" "$out"
   fi
   : > "$dir/out"
   local status=0
@@ -101,37 +135,19 @@ excerpt() {
   head -c 48 "$1" | od -An -c | tr -s ' \n' ' '
 }
 
-# How far before a report's address the failed statement's call lies for
-# addr2line: one byte, but two in 32-bit Arm code (ELF machine 40), where
-# addr2line takes an odd address for a Thumb one and drops its low bit.
-bytes_into_the_call() {
-  # A WebAssembly engine gives the call's own offset.
-  if [[ $(head -c 4 "$1" | od -An -c | tr -d ' ') == '\0asm' ]]; then
-    echo 0
-  elif [[ $(head -c 4 "$1" | od -An -c | tr -d ' ') == 177ELF &&
-        $(od -An -tu2 -j18 -N2 "$1" | tr -d ' ') == 40 ]]; then
-    echo 2
-  else
-    echo 1
-  fi
-}
-
 # The functions of the failed statement a report's address leads to, innermost
-# first: resolve TOOL FILE ADDRESS [BASE]. The address is the point just after
-# the statement, which may lie in another inlined function on each machine,
-# so the statement itself is resolved. The names alone: MinGW's debug
+# first: resolve TOOL FILE ADDRESS [BASE]. The names alone: MinGW's debug
 # information leaves out an anonymous namespace and the parameters.
 resolve() {
-  local at=$((0x$3 + 0x${4:-0} - $(bytes_into_the_call "$2")))
-  "$1" -f -i -C -e "$2" "$(printf '0x%x' "$at")" | sed -n '1~2p' |
-    sed -E 's/\(anonymous namespace\):://g; s/\(.*\)$//'
+  python3 "$here/../report_address.py" --addr2line "$1" --image-base "${4:-0}" "$2" "$3" |
+    sed -n '1~2p' | sed -E 's/\(anonymous namespace\):://g; s/\(.*\)$//'
 }
 
 # compare NAME PROGRAM INPUT_FILE STDIN STDOUT: runs both builds in a fresh
 # directory each (holding morvu_3_inp.txt when INPUT_FILE is not "-").
 compare() {
   local name=$1 program=$2 input=$3 in=$4 out=$5 build
-  $web && [[ $in == closed || $out == closed ]] && return
+  "left_out_$kind" "$in" "$out" && return
   for build in native target; do
     local dir=$work/$name.$build
     mkdir -p "$dir"
@@ -141,13 +157,7 @@ compare() {
     run "$build" "$dir" "$program" "$in" "$out"
     # The address is the one thing that may differ; it is checked below.
     sed -E 's/ at [0-9A-F]{8}\.\r$/ at ADDRESS.\r/' "$dir/err" > "$dir/report"
-    if $windows && [[ $build == target ]]; then
-      sed -i -E -e "s/ in module $program\.exe at / in module $program at /" \
-        -e 's/^I\/O error 23[23]\.\r$/I\/O error 1032.\r/' "$dir/report"
-    fi
-    if $web && [[ $build == target ]]; then
-      sed -i -E "s/ in module $program\.wasm at / in module $program at /" "$dir/report"
-    fi
+    [[ $build == native ]] || "report_$kind" "$program" "$dir/report"
   done
   local a=$work/$name.native b=$work/$name.target file
   for file in status out report; do
@@ -164,14 +174,8 @@ compare() {
   if [[ -n $address_a || -n $address_b ]]; then
     local where_a where_b
     where_a=$(resolve addr2line "$native/$program" "$address_a")
-    local target_file=$target/$program held=false
-    if $windows; then
-      target_file+=.exe
-      [[ $out == full ]] && held=true
-    fi
-    $web && target_file+=.wasm
-    where_b=$(resolve "$target_addr2line" "$target_file" "$address_b" "$image_base")
-    if [[ -z $where_b || $where_b == *"??"* ]] || { ! $held && [[ $where_a != "$where_b" ]]; }; then
+    where_b=$(resolve "$target_addr2line" "$("file_$kind" "$program")" "$address_b" "$image_base")
+    if [[ -z $where_b || $where_b == *"??"* ]] || { ! "held_$kind" "$out" && [[ $where_a != "$where_b" ]]; }; then
       fail "$name: address $address_b resolves to '$where_b', natively $address_a to '$where_a'"
     fi
   fi
@@ -244,8 +248,9 @@ for program in morvu_9 morvu_10; do
   compare "$program-out-closed" "$program" - /dev/null closed
   compare "$program-reader-gone" "$program" - /dev/null gone
   # Only what follows is the same in both: a failure before anything random.
-  # Not under Wine, whose /dev/full holds the lines until the wait has failed.
-  $windows || compare "$program-in-closed-full" "$program" - closed full
+  # Not where the output is held (Wine's /dev/full holds the lines until the
+  # wait has failed).
+  held_$kind full || compare "$program-in-closed-full" "$program" - closed full
 done
 
 # --- morvu_7 and morvu_5 ---

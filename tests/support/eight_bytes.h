@@ -13,12 +13,12 @@ class TEightBytes {
  public:
   explicit TEightBytes(std::string_view bytes) {
     EXPECT_EQ(bytes.size(), 8u);
-    std::memcpy(storage_ + 1, bytes.data(), 8);
+    std::memcpy(Storage + 1, bytes.data(), 8);
   }
-  const unsigned char* Get() const { return storage_ + 1; }
+  const unsigned char* Get() const { return Storage + 1; }
 
  private:
-  alignas(8) unsigned char storage_[9] = {};
+  alignas(8) unsigned char Storage[9] = {};
 };
 
 }  // namespace morvu::test

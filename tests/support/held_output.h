@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "list/element_format.h"
-#include "list/std_output.h"
+#include "list/format/element_format.h"
+#include "list/runtime/std_output.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/standard_streams.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "list/failure.h"
-#include "list/memory_resource.h"
-#include "list/node_heap.h"
+#include "list/nodes/memory_resource.h"
+#include "list/nodes/node_heap.h"
+#include "list/runtime/failure.h"
 
 namespace morvu::test {
 

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "list/platform.h"
-#include "list/std_output.h"
+#include "list/platform/platform.h"
+#include "list/platform/platform_testing.h"
+#include "list/runtime/std_output.h"
+#include "list/runtime/std_output_testing.h"
 
 namespace morvu::test {
 

@@ -225,8 +225,8 @@ def a_bad_token_is_reported_without_a_wait(page, programs):
     # The page's module is the cut one: its address resolves in the full one.
     address = report[len(REPORT_START):len(REPORT_START) + 8]
     full = os.path.join(page.site, "..", "bin", "morvu_3.wasm")
-    where = subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "resolve.py"),
-                            "-f", "-i", "-C", "-e", full, "0x" + address],
+    where = subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "..",
+                                                         "report_address.py"), full, address],
                            check=True, capture_output=True, text=True).stdout
     assert "morvu::i32::LoadFromFile" in where and "/morvu_3/load_from_file.cpp:" in where, where
 

@@ -1,0 +1,176 @@
+// The host side of list/platform/platform_web.cpp, which the build gives the
+// numbers of the kinds of stream. A page passes Module.morvuHost, an
+// object with kind, write, read, open and close over its own console and
+// files, and maybe a seed that stands for the clock's reading (web/page.js);
+// under Node.js without one, the process's own descriptors serve through
+// Node's fs. read may answer with a promise, which suspends the module
+// (ASYNCIFY) until it settles.
+mergeInto(LibraryManager['library'], {
+  $morvuHost: function () {
+    if (Module['morvuHost']) return Module['morvuHost'];
+    var fs = require('fs');
+    // A read or write on a descriptor someone else made non-blocking waits
+    // for it, as the process would on Linux.
+    var pause = new Int32Array(new SharedArrayBuffer(4));
+    function retry(step) {
+      for (;;) {
+        try {
+          return step();
+        } catch (e) {
+          if (e.code !== 'EAGAIN') throw e;
+          Atomics.wait(pause, 0, 0, 5);
+        }
+      }
+    }
+    // The numbers of TStreamKind, written in by the build.
+    var kinds = @MORVU_STREAM_KINDS_JS@;
+    var host = {
+      kind: function (fd) {
+        var st;
+        try {
+          st = fs.fstatSync(fd);
+        } catch (e) {
+          return e.code === 'EBADF' ? kinds.Closed : kinds.Unknown;
+        }
+        // The null device is character device 1:3 on every Linux system.
+        if (st.isCharacterDevice()) return st.rdev === 0x103 ? kinds.NullDevice : kinds.Device;
+        if (st.isFile() || st.isBlockDevice()) return kinds.File;
+        if (st.isFIFO() || st.isSocket()) return kinds.Pipe;
+        return kinds.Other;
+      },
+      write: function (fd, bytes) {
+        return retry(function () { return fs.writeSync(fd, bytes, 0, bytes.length, null); });
+      },
+      read: function (fd, size) {
+        var buffer = Buffer.alloc(size);
+        var n = retry(function () { return fs.readSync(fd, buffer, 0, size, null); });
+        return buffer.subarray(0, n);
+      },
+      open: function (name) {
+        return fs.openSync(name, 'r');
+      },
+      close: function (fd) {
+        fs.closeSync(fd);
+      }
+    };
+    Module['morvuHost'] = host;
+    return host;
+  },
+
+  // Minus emscripten's errno value for what the host threw.
+  $morvuErrno__deps: ['$ERRNO_CODES'],
+  $morvuErrno: function (e) {
+    var number = e && typeof e.code === 'string' ? ERRNO_CODES[e.code] : undefined;
+    return -(number !== undefined ? number : ERRNO_CODES.EIO);
+  },
+
+  // The report's code address: the position of the call in the caller's
+  // frame, as the engine's stack trace gives it. A call that may throw inside
+  // a try block runs through emscripten's trampolines (invoke_*, then
+  // dynCall_* in the module), so the frame above the callee is dynCall_*
+  // called from script: the caller is the next frame of the module's below.
+  emscripten_return_address__deps: ['$convertFrameToPC'],
+  emscripten_return_address: function (level) {
+    var limit = Error.stackTraceLimit;
+    Error.stackTraceLimit = 50;
+    var frames = new Error().stack.split('\n');
+    Error.stackTraceLimit = limit;
+    if (frames[0] == 'Error') frames.shift();
+    var inModule = function (frame) { return frame !== undefined && frame.indexOf('wasm-function[') >= 0; };
+    var at = level + 2;
+    if (inModule(frames[at]) && frames[at + 1] !== undefined && !inModule(frames[at + 1])) {
+      for (++at; at < frames.length && !inModule(frames[at]); ++at) {}
+    }
+    return frames[at] !== undefined ? convertFrameToPC(frames[at]) : 0;
+  },
+
+  morvu_web_stream_kind__deps: ['$morvuHost'],
+  morvu_web_stream_kind__sig: 'ii',
+  morvu_web_stream_kind: function (fd) {
+    return morvuHost().kind(fd);
+  },
+
+  morvu_web_write__deps: ['$morvuHost', '$morvuErrno'],
+  morvu_web_write__sig: 'iiii',
+  morvu_web_write: function (fd, data, size) {
+    try {
+      return morvuHost().write(fd, HEAPU8.slice(data, data + size));
+    } catch (e) {
+      return morvuErrno(e);
+    }
+  },
+
+  morvu_web_read__deps: ['$morvuHost', '$morvuErrno'],
+  morvu_web_read__sig: 'iiii',
+  morvu_web_read: function (fd, data, size) {
+#if ASYNCIFY
+    return Asyncify.handleSleep(function (wakeUp) {
+#else
+    var answer;
+    (function (wakeUp) {
+#endif
+      var got;
+      try {
+        got = morvuHost().read(fd, size);
+      } catch (e) {
+        wakeUp(morvuErrno(e));
+        return;
+      }
+      function take(bytes) {
+        HEAPU8.set(bytes, data);
+        wakeUp(bytes.length);
+      }
+      if (got && typeof got.then === 'function') {
+        got.then(take, function (e) { wakeUp(morvuErrno(e)); });
+      } else {
+        take(got);
+      }
+#if ASYNCIFY
+    });
+#else
+    })(function (value) { answer = value; });
+    return answer;
+#endif
+  },
+
+  morvu_web_open__deps: ['$morvuHost', '$morvuErrno'],
+  morvu_web_open__sig: 'ii',
+  morvu_web_open: function (name) {
+    try {
+      return morvuHost().open(UTF8ToString(name));
+    } catch (e) {
+      return morvuErrno(e);
+    }
+  },
+
+  // A host's seed is a decimal string, the clock's reading as it is given.
+  morvu_web_clock__deps: ['$morvuHost'],
+  morvu_web_clock__sig: 'ii',
+  morvu_web_clock: function (reading) {
+    var seed = morvuHost().seed;
+    if (seed === undefined || seed === null || seed === '') return 0;
+    var value = BigInt.asUintN(64, BigInt(seed));
+    HEAPU32[reading >> 2] = Number(value & BigInt(0xFFFFFFFF));
+    HEAPU32[(reading >> 2) + 1] = Number(value >> BigInt(32));
+    return 1;
+  },
+
+  // An edge of a stepped operation (web/steps.cpp): the host records a step.
+  morvu_web_step__deps: ['$morvuHost'],
+  morvu_web_step__sig: 'vi',
+  morvu_web_step: function (at) {
+    var host = morvuHost();
+    if (host.step) host.step(at);
+  },
+
+  morvu_web_close__deps: ['$morvuHost', '$morvuErrno'],
+  morvu_web_close__sig: 'ii',
+  morvu_web_close: function (fd) {
+    try {
+      morvuHost().close(fd);
+      return 0;
+    } catch (e) {
+      return morvuErrno(e);
+    }
+  }
+});
