@@ -76,8 +76,8 @@ foreach(program IN LISTS MORVU_PROGRAMS)
                  ${web_sources}/own_list.cpp ${web_sources}/steps.cpp
                  $<TARGET_OBJECTS:${program}_stepped>)
   target_link_libraries(${program}_steps PRIVATE ${program}_ops)
-  target_compile_definitions(${program}_steps PRIVATE MORVU_OWN_LIST_${program}
-                             MORVU_PROGRAM_NAME="${program}_steps.js")
+  target_compile_definitions(${program}_steps PRIVATE MORVU_OWN_LIST_${program})
+  morvu_describe_program(${program}_steps ${program})
   target_link_options(${program}_steps PRIVATE ${web_link_options} -sEXPORT_NAME=${program}_steps
                       "-sEXPORTED_FUNCTIONS=['_main',${own_exports},'_morvu_steps_start']")
   set(steps_bin $<TARGET_FILE_DIR:${program}_steps>)
