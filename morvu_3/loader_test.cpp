@@ -221,6 +221,10 @@ const TTokenCase kTokens[] = {
     {"+2147483647", kMax},
     {"-2147483648", kMin},
     {"-0002147483648", kMin},
+    // Eleven digits, a full word and three: too many for the word way, which
+    // takes at most ten, even where the value fits.
+    {"01234567890", 1234567890},
+    {"-00000000007", -7},
     {"2147483648", std::nullopt},
     {"-2147483649", std::nullopt},
     {"4294967296", std::nullopt},

@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -82,6 +83,22 @@ const RunCase kRuns[] = {
 INSTANTIATE_TEST_SUITE_P(Morvu3, InputFiles, testing::ValuesIn(kRuns),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Nodes carved in runs of blocks up to the node slab's last one and on into
+// the next slab. The blanks first bring a chunk of numbers to the slab's end
+// with fewer blocks left than it holds: a run that counted more room than it
+// has would write past the slab's end.
+TEST(Morvu3, LoadsPastOneNodeSlab) {
+  std::string numbers;
+  for (int i = 0; i < 66'000; ++i) numbers += "1 ";
+  WorkDir work;
+  WriteFile(work.Input(), std::string(14, ' ') + numbers);
+  Outcome run = RunToEnd(work.Of(Stream::FileWith(""), Stream::OutputFile()));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.size(), numbers.size());
+  EXPECT_TRUE(run.out == numbers) << "not the numbers loaded";
+}
+
 TEST(Morvu3, RunsOnTheExample) {
   Outcome run = RunToEnd({"morvu_3",
                           MORVU_EXAMPLES_DIR,
@@ -102,7 +119,7 @@ TEST(Morvu3, LoadsAReadOnlyFileAsAnotherUser) {
   WriteFile(work.Input(), "5 -6\r\n");
   ASSERT_EQ(chmod(work.Input().c_str(), 0444), 0);
   Launch launch = work.Of(Stream::FileWith(""), Stream::OutputFile());
-  launch.before_exec = DropPrivileges;
+  launch.as_another_user = true;
   Outcome run = RunToEnd(std::move(launch));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -191,8 +208,9 @@ struct LargeOutput {
   std::string input, out;
 };
 
-// Reads what the program writes in small bites, so the writer keeps finding a
-// pipe or terminal with a little room, and calls `between` now and then.
+// Reads what the program writes in small bites with a pause after each, so
+// the writer keeps finding a pipe or terminal with a little room, and calls
+// `between` now and then.
 std::string ReadSlowly(int fd, const std::function<void()>& between) {
   std::string arrived;
   char bite[3000];
@@ -202,6 +220,7 @@ std::string ReadSlowly(int fd, const std::function<void()>& between) {
     ssize_t n = read(fd, bite, sizeof bite);
     if (n <= 0) break;  // a terminal whose follower has closed reads EIO
     arrived.append(bite, static_cast<std::size_t>(n));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (round % 8 == 0) between();
   }
   return arrived;
@@ -266,7 +285,10 @@ TEST(Morvu3, WritesCutShortLoseAndRepeatNothing) {
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(arrived.size(), large.out.size());
-    EXPECT_TRUE(arrived == large.out) << "the bytes differ from those written";
+    EXPECT_TRUE(arrived == large.out)
+        << "the bytes differ from those written from byte "
+        << std::mismatch(arrived.begin(), arrived.end(), large.out.begin(), large.out.end()).first -
+               arrived.begin();
   }
 }
 
@@ -339,6 +361,7 @@ struct FailureCase {
   const char* native_only;  // why the case cannot run under an emulator; null if it can
   const char* unsanitized_only = nullptr;  // why it cannot run under the sanitizers
   const char* linux_only = nullptr;        // why Windows programs cannot show it
+  bool as_another_user = false;            // who owns nothing of the file
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -360,6 +383,7 @@ TEST_P(UnloadableFiles, ReportBeforeWritingAndDoNotWait) {
   c.prepare(work);
   Launch launch = work.Of(Stream::InputPipe(), Stream::OutputFile());
   launch.before_exec = c.before_exec;
+  launch.as_another_user = c.as_another_user;
   Outcome run = RunToEnd(std::move(launch));
   ASSERT_NE(run.status, kHung) << "still running: it waited for input";
   EXPECT_EQ(run.status, 1);
@@ -399,8 +423,13 @@ const FailureCase kFailures[] = {
        Write(w, "1 2");
        ASSERT_EQ(chmod(w.Input().c_str(), 0200), 0);
      },
-     DropPrivileges, "EInOutError", "File access denied.", nullptr, nullptr,
-     "Wine runs only as the owner of its prefix"},
+     {},
+     "EInOutError",
+     "File access denied.",
+     nullptr,
+     nullptr,
+     "Wine runs only as the owner of its prefix",
+     true},
     {"Directory",
      [](const WorkDir& w) { ASSERT_EQ(mkdir(w.Input().c_str(), 0755), 0); },
      {},

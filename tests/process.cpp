@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -232,10 +233,41 @@ const std::vector<std::string>& Emulator() {
   return words;
 }
 
+namespace {
+// Copies `program` into `dir`, with the files beside it that share its name
+// (a web program's module), and returns the copy's path.
+std::string CopyProgram(const std::string& program, const TTempDir& dir) {
+  namespace fs = std::filesystem;
+  const fs::path path(program);
+  const std::string stem = path.stem().string();
+  for (const fs::directory_entry& entry : fs::directory_iterator(path.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || (name != stem && !name.starts_with(stem + "."))) continue;
+    const std::string copy = dir.File(name);
+    fs::copy_file(entry.path(), copy);
+    if (chmod(copy.c_str(), 0755) != 0) Fail("chmod " + copy);
+  }
+  return dir.File(path.filename().string());
+}
+
+void DropPrivileges() {
+  if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+      setresuid(65534, 65534, 65534) != 0) {
+    _exit(125);
+  }
+}
+}  // namespace
+
 Process::Process(Launch launch) : launch_(std::move(launch)) {
   std::string program = launch_.program.find('/') == std::string::npos
                             ? ProgramPath(launch_.program)
                             : launch_.program;
+  const bool drop = launch_.as_another_user && geteuid() == 0;
+  if (drop) {
+    copy_ = std::make_unique<TTempDir>();
+    copy_->OpenToEveryone();
+    program = CopyProgram(program, *copy_);
+  }
   std::vector<std::string> words = Emulator();
   words.insert(words.end(), launch_.emulator_options.begin(), launch_.emulator_options.end());
   // Wine would give a closed descriptor a handle of its own; the launcher
@@ -290,6 +322,7 @@ Process::Process(Launch launch) : launch_(std::move(launch)) {
     }
     if (!launch_.cwd.empty() && chdir(launch_.cwd.c_str()) != 0) _exit(126);
     if (launch_.before_exec) launch_.before_exec();
+    if (drop) DropPrivileges();
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -400,15 +433,6 @@ Outcome RunToEnd(Launch launch) {
 void LimitResource(int resource, unsigned long value) {
   rlimit limit{value, value};
   if (setrlimit(static_cast<__rlimit_resource_t>(resource), &limit) != 0) _exit(125);
-}
-
-void DropPrivileges() {
-  // Only root can drop, and only root needs to: anyone else is unprivileged already.
-  if (geteuid() != 0) return;
-  if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-      setresuid(65534, 65534, 65534) != 0) {
-    _exit(125);
-  }
 }
 
 // --- Reports ---

@@ -141,6 +141,11 @@ struct Launch {
   // The program's command line after its name. A Windows program started with
   // a closed stream gets none: the launcher for those takes none.
   std::vector<std::string> args = {};
+  // Runs the child as an unprivileged user when the test runs as root (anyone
+  // else is one already). That user may not reach the build tree, as in a
+  // clone under a folder only its owner enters, so it runs a copy of the
+  // program from a folder of the child's own that it can enter.
+  bool as_another_user = false;
 };
 
 // A started child. One that is still running at the end is killed and reaped.
@@ -166,6 +171,7 @@ class Process {
 
  private:
   Launch launch_;
+  std::unique_ptr<TTempDir> copy_;  // of the program, for another user
   pid_t pid_ = -1;
   bool reaped_ = false;
 };
@@ -210,10 +216,8 @@ const char* ReaderGoneMessage();
 #define MORVU_NATIVE_ONLY(reason) \
   if (::morvu::test::UnderEmulator()) GTEST_SKIP() << "native only: " << (reason)
 
-// For Launch::before_exec. Both end the child with status 125 when they fail.
+// For Launch::before_exec. Ends the child with status 125 when it fails.
 void LimitResource(int resource, unsigned long value);
-// Runs the child as an unprivileged user when the test runs as root.
-void DropPrivileges();
 
 // The exact failure report: class, module and message (with its final dot),
 // the address matched as eight upper-case hex digits.

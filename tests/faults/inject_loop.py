@@ -31,6 +31,8 @@ import sys
 import tempfile
 import time
 
+# What it imports lies in the source tree, which gets no bytecode (python3 -B).
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import runs  # noqa: E402
 

@@ -14,6 +14,8 @@ import tempfile
 import threading
 import tty
 
+# What it imports lies in the source tree, which gets no bytecode (python3 -B).
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import program_output  # noqa: E402
 

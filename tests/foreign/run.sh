@@ -14,6 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 here=tests/foreign
+# shellcheck source=../home.sh
+source tests/home.sh
 
 # The columns of targets.txt, in its order.
 mapfile -t known < <(awk '!/^#/ && NF { print $1 }' "$here/targets.txt")
@@ -67,9 +69,7 @@ steps_wine() {
   # The check may write nothing into the home directory: it runs with a home
   # of its own, which must stay empty.
   local home=$PWD/$build-home
-  rm -rf "$home"
-  mkdir -p "$home"
-  export HOME=$home
+  own_home "$home"
   echo "== $name: build"
   # The configure step makes the prefix, once.
   cmake --preset check-windows && cmake --build --preset check-windows || return 1
@@ -111,13 +111,7 @@ steps_wine() {
   wineserver -k 2>/dev/null || true
   trap - EXIT
   echo "== $name: the home directory as it was"
-  local written
-  written=$(cd "$home" && find . -mindepth 1 | sort)
-  if [[ -n $written ]]; then
-    echo "FAIL: the check wrote into the home directory:" >&2
-    printf '  %s\n' "${written//$'\n'/$'\n'  }" >&2
-    passed=false
-  fi
+  home_left_empty "$home" "the check" || passed=false
   $passed
 }
 
@@ -133,6 +127,9 @@ packages_node() {
 steps_node() {
   local name=$1 passed=true
   local build=build/check-web
+  # As the Windows check: a home of its own, which must stay empty.
+  local home=$PWD/$build-home
+  own_home "$home"
   echo "== $name: build"
   cmake --preset check-web > /dev/null && cmake --build --preset check-web || return 1
   echo "== $name: unit tests under Node.js"
@@ -144,8 +141,11 @@ steps_node() {
   export MORVU_TEST_ADDR2LINE=$PWD/tests/web/resolve.py
   shared_steps 8 || passed=false
   echo "== $name: the page in headless Chromium"
-  /usr/bin/python3 tests/web/page_test.py "$build/site" "$native/morvu_programs.txt" ||
+  # -B: it imports the output checker from the source tree, which gets no bytecode.
+  /usr/bin/python3 -B tests/web/page_test.py "$build/site" "$native/morvu_programs.txt" ||
     passed=false
+  echo "== $name: the home directory as it was"
+  home_left_empty "$home" "the check" || passed=false
   $passed
 }
 

@@ -45,24 +45,33 @@ class Page:
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
-        self.profile = tempfile.mkdtemp(prefix="morvu-page-")
+        # The browser writes only into a folder of the build tree beside the
+        # site: its profile, and a home and XDG directories of its own, where
+        # it keeps what it writes outside the profile (the crash reports'
+        # settings, dconf's cache).
+        self.browser_dir = tempfile.mkdtemp(prefix="page-test-",
+                                            dir=os.path.dirname(os.path.abspath(site)))
+        own = functools.partial(os.path.join, self.browser_dir)
+        browser_env = dict(os.environ, HOME=own("home"), XDG_CONFIG_HOME=own("config"),
+                           XDG_CACHE_HOME=own("cache"), XDG_DATA_HOME=own("data"),
+                           XDG_STATE_HOME=own("state"), XDG_RUNTIME_DIR=self.browser_dir)
         options = webdriver.ChromeOptions()
         options.binary_location = shutil.which("chromium")
         for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                      "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--user-data-dir=" + self.profile,
+                     "--disable-sync", "--user-data-dir=" + own("profile"),
                      "--window-size=1200,1000"):
             options.add_argument(flag)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
-        self.driver = webdriver.Chrome(service=Service(shutil.which("chromedriver")),
-                                       options=options)
+        self.driver = webdriver.Chrome(
+            service=Service(shutil.which("chromedriver"), env=browser_env), options=options)
         self.driver.get(self.url)
 
     def close(self):
         self.driver.quit()
         self.server.shutdown()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.browser_dir, ignore_errors=True)
 
     def element(self, id_):
         return self.driver.find_element(By.ID, id_)

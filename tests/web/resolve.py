@@ -15,6 +15,8 @@ import re
 import subprocess
 import sys
 
+# What it imports lies in the source tree, which gets no bytecode (python3 -B).
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "web"))
 import wasm_module  # noqa: E402
 
