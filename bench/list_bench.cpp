@@ -15,7 +15,7 @@
 #include "morvu_10/remove_last_negative.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/loader.h"
-#include "morvu_3/morvu_3_testing.h"
+#include "morvu_3/loader_testing.h"
 #include "morvu_5/is_progression.h"
 #include "morvu_7/append_max_plus_one.h"
 #include "morvu_9/remove_outside_range.h"
@@ -163,7 +163,7 @@ void BM_PlainOrFast(benchmark::State& state) {
       fast::SetLoadPath(fast_tier ? fast::kFastestLoadPath : fast::TLoadPath::Reference);
   const auto lists = fast::SetFastLists(fast_tier);
   for (auto _ : state) {
-    std::optional<FreshNodes> nodes(std::in_place);
+    std::optional<TFreshNodes> nodes(std::in_place);
     morvu::i32::PNode head = nullptr;
     morvu::i32::LoadFromBytes(head, bytes);
     morvu::i32::InsertAbsAfterNegatives(head);

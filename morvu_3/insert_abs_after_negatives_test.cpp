@@ -11,7 +11,7 @@
 
 #include "list/nodes/node_arena.h"
 #include "list/nodes/node_heap.h"
-#include "morvu_3/morvu_3_testing.h"
+#include "morvu_3/loader_testing.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "morvu_3/loader.h"
 
+#include "list/nodes/node_heap.h"
 #include "list/platform/error_table.h"
 #include "list/runtime/failure.h"
-#include "list/nodes/node_heap.h"
 #include "morvu_3/fast/dispatch.h"
 #include "morvu_3/loader_reference.h"
 

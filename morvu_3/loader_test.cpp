@@ -11,11 +11,11 @@
 #include <tuple>
 #include <vector>
 
-#include "list/platform/error_table.h"
 #include "list/nodes/node_arena.h"
+#include "list/platform/error_table.h"
 #include "morvu_3/fast/loader_chunks.h"
 #include "morvu_3/fast/loader_words.h"
-#include "morvu_3/morvu_3_testing.h"
+#include "morvu_3/loader_testing.h"
 #include "morvu_3/plain_reading.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"

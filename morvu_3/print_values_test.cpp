@@ -9,7 +9,7 @@
 #include <string>
 
 #include "list/runtime/failure.h"
-#include "morvu_3/morvu_3_testing.h"
+#include "morvu_3/loader_testing.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/held_output.h"
 #include "tests/support/list_table.h"

@@ -926,7 +926,7 @@ TEST(ReportAddress, NamesTheAnswersFailingStatement) {
   if (!HaveAddr2line()) GTEST_SKIP() << "no addr2line";
   // Wine takes /dev/full for the null device, whose output is held.
   MORVU_NOT_FOR_WINDOWS("no device that fails each write");
-  std::string line = SourceLineOf("list/program.cpp", "WriteOut(\"Usage: \");");
+  std::string line = SourceLineOf("list/runtime/program.cpp", "WriteOut(\"Usage: \");");
   ASSERT_NE(line, "");
   const std::string& program = Programs().front().name;
   Launch launch{program, "", SilentInput(), FullDevice(), Stream::OutputFile(), {}};

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "morvu_3/morvu_3_testing.h"
+#include "morvu_3/fast/dispatch_testing.h"
 
 namespace morvu::i32::fast {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "morvu_3/morvu_3_testing.h"
+#include "morvu_3/loader_testing.h"
 #include "tests/support/list_table.h"
 
 namespace morvu::i32::fast {

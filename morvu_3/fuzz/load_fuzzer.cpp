@@ -7,12 +7,12 @@
 #include <memory_resource>
 #include <string_view>
 
-#include "list/platform/error_table.h"
-#include "list/runtime/failure.h"
 #include "list/nodes/node_arena.h"
 #include "list/nodes/node_heap.h"
+#include "list/platform/error_table.h"
+#include "list/runtime/failure.h"
 #include "morvu_3/fast/dispatch.h"
-#include "morvu_3/morvu_3_testing.h"
+#include "morvu_3/loader_testing.h"
 #include "morvu_3/plain_reading.h"
 
 namespace {
