@@ -17,9 +17,9 @@ inline int LeadingDigits(const unsigned char* q) noexcept {
   // borrows or carries into the byte after it, which then no longer counts.
   const std::uint64_t not_digit =
       ((chunk - 0x30 * kEachByte) | (chunk + 0x46 * kEachByte)) & 0x80 * kEachByte;
-  // No branch on a word of eight digits, which is as good as random in a file
-  // of mixed lengths: with the flags moved to each lane's lowest bit, a stop
-  // bit just above the last lane's gives 8 when no flag is set.
+  // No branch on a word of eight digits (docs/performance.md, "Why the fast
+  // ways branch so little"): with the flags moved to each lane's lowest bit,
+  // a stop bit just above the last lane's gives 8 when no flag is set.
   return (std::countr_zero((not_digit >> 7) | (std::uint64_t{1} << 57)) + 7) / 8;
 }
 

@@ -1,7 +1,6 @@
 // The insertion's fast walk, for the elements whose new nodes fit the node
-// arena's current run. In a list of mixed values the sign is as good as
-// random, and a branch on it goes the wrong way about half the time, so this
-// walk branches on nothing but the list's end and the run's.
+// arena's current run. It branches on nothing but the list's end and the
+// run's (why: docs/performance.md, "Why the fast ways branch so little").
 #pragma once
 
 #include <cstddef>

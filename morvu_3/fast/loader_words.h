@@ -28,7 +28,8 @@ inline constexpr std::ptrdiff_t kWordsReach = 16;
   const bool negative = *q == '-';
   q += static_cast<int>(negative) | static_cast<int>(*q == '+');
   const unsigned char* digits = q;
-  // The bound without a branch on the sign, which is as good as random.
+  // The bound without a branch on the sign (docs/performance.md, "Why the
+  // fast ways branch so little").
   const std::uint64_t bound = kMaxDecimalMagnitude - 1 + static_cast<std::uint64_t>(negative);
   std::uint64_t magnitude = 0;
   if (end - q >= kWordsReach) {
@@ -39,7 +40,7 @@ inline constexpr std::ptrdiff_t kWordsReach = 16;
     magnitude = DigitsValue(q, n);
     q += n;
     // Up to two more digits after a full word. Not guarded by a test for a
-    // full word, which is as good as random: the first byte looked at stops it.
+    // full word (the same reason): the first byte looked at stops it.
     for (int i = 0; i < 2; ++i) {
       const unsigned digit = static_cast<unsigned>(*q) - '0';
       if (digit > 9) break;
