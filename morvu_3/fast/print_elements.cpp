@@ -31,8 +31,9 @@ using element_format::kFractionOfDigits;
 using element_format::TProduct;
 
 // "0000" to "9999".
-constexpr std::array<char, 4 * 10000> kDigitFours = [] {
-  std::array<char, 4 * 10000> table{};
+constexpr std::size_t kFours = 10000;
+constexpr std::array<char, 4 * kFours> kDigitFours = [] {
+  std::array<char, 4 * kFours> table{};
   for (std::size_t i = 0; i < 10000; ++i) {
     table[4 * i] = static_cast<char>('0' + i / 1000);
     table[4 * i + 1] = static_cast<char>('0' + i / 100 % 10);
