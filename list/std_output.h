@@ -71,8 +71,8 @@ template <class TNode>
 // to HeldRoom as far as the compiler knows, so WriteElement reloads it each
 // time. Returns the first element not written.
 template <class TNode>
-[[gnu::always_inline]] inline const TNode* FillWithElements(const TNode* node, char*& next,
-                                                            const char* const stop) {
+[[gnu::always_inline]] inline TNode* FillWithElements(TNode* node, char*& next,
+                                                      const char* const stop) {
   do {
     next = FormatElement(next, node->Value);
     node = node->Next;
@@ -80,26 +80,33 @@ template <class TNode>
   return node;
 }
 
+// While the room holds two more elements, fill(node, next, stop) writes
+// elements from `node` at `next` (before `stop`) straight into it and returns
+// the first it did not write: a program may give its own printer of its
+// list. `stop` leaves room for two elements, so the room never fills here;
+// no statement is made, and nothing can fail. Returns the first element not
+// written: `node` itself when the room is short, null at the list's end.
+template <class TNode, class TFill = TNode* (*)(TNode*, char*&, const char*)>
+[[gnu::always_inline]] inline TNode* FillHeldRoom(TNode* node,
+                                                  TFill fill = FillWithElements<TNode>) {
+  char* next = HeldRoom.Next;
+  if (node != nullptr &&
+      HeldRoom.Limit - next > static_cast<std::ptrdiff_t>(2 * kMaxElementChars)) {
+    node = fill(node, next, HeldRoom.Limit - 2 * kMaxElementChars);
+    HeldRoom.Next = next;
+  }
+  return node;
+}
+
 // The elements of the nodes from `node` on, in list order, each with its
-// blank as one output statement. While the room holds two more elements,
-// fill(node, next, stop) writes elements from `node` at `next` (before
-// `stop`) straight into it and returns the first it did not write: a
-// program may give its own printer of its list. `stop` leaves room for two
-// elements, so the room never fills there. The element that would fill it
-// goes through WriteElementOf, here; always inlined, so a failed write is
-// reported in the caller's statement.
-template <class TNode, class TFill = const TNode* (*)(const TNode*, char*&, const char*)>
-[[gnu::always_inline]] inline void WriteElements(const TNode* node,
+// blank as one output statement: through FillHeldRoom while the room holds
+// two more, and the element that would fill it through WriteElementOf, here;
+// always inlined, so a failed write is reported in the caller's statement.
+template <class TNode, class TFill = TNode* (*)(TNode*, char*&, const char*)>
+[[gnu::always_inline]] inline void WriteElements(TNode* node,
                                                  TFill fill = FillWithElements<TNode>) {
-  while (node != nullptr) {
-    char* next = HeldRoom.Next;
-    if (HeldRoom.Limit - next > static_cast<std::ptrdiff_t>(2 * kMaxElementChars)) {
-      node = fill(node, next, HeldRoom.Limit - 2 * kMaxElementChars);
-      HeldRoom.Next = next;
-      continue;
-    }
+  for (node = FillHeldRoom(node, fill); node != nullptr; node = FillHeldRoom(node->Next, fill)) {
     WriteElementOf(node);
-    node = node->Next;
   }
 }
 

@@ -89,8 +89,10 @@ bool MachineLacks(TLoadPath path) {
 class TMachineNote : public testing::Environment {
  public:
   void SetUp() override {
-    std::printf("This processor %s AVX2; the loader reads with the %s way by default.\n",
-                fast::ProcessorFeatures().Avx2 ? "has" : "has no",
+    const char* const avx2 = !loader::kHasChunksAvx2          ? "This build has no AVX2 way"
+                             : fast::ProcessorFeatures().Avx2 ? "This processor has AVX2"
+                                                              : "This processor has no AVX2";
+    std::printf("%s; the loader reads with the %s way by default.\n", avx2,
                 PathName(fast::Machine.Load).c_str());
   }
 };

@@ -109,13 +109,12 @@ inline bool FastLists() noexcept {
 }
 
 // The elements from `node` on, straight into the held buffer by morvu_3's
-// own printer (fast/print_elements.h); returns the first it left: all of
-// them, or null. The element that would fill the buffer is WriteElements'
-// checked statement, inlined into the caller.
+// own printer (fast/print_elements.h) while it holds two more; returns the
+// first it left, null at the list's end. It makes no statement: the element
+// that would fill the buffer is left to the plain printer's one.
 [[gnu::always_inline]] inline PNode PrintValues(PNode node) {
   if (!FastLists()) return node;
-  WriteElements(static_cast<const TNode*>(node), Machine.FillRoom);
-  return nullptr;
+  return FillHeldRoom(node, Machine.FillRoom);
 }
 
 }  // namespace morvu::i32::fast

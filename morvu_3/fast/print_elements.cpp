@@ -115,8 +115,8 @@ template <bool kLzcnt>
 
 // Two elements per test of the room; the second only while the list goes on.
 template <bool kLzcnt>
-[[gnu::always_inline]] inline const TNode* FillRoom(const TNode* node, char*& next,
-                                                    const char* const stop) noexcept {
+[[gnu::always_inline]] inline PNode FillRoom(PNode node, char*& next,
+                                             const char* const stop) noexcept {
   char* out = next;
   do {
     out = Element<kLzcnt>(out, node->Value);
@@ -131,15 +131,14 @@ template <bool kLzcnt>
 
 }  // namespace
 
-const TNode* FillRoomPlain(const TNode* node, char*& next, const char* stop) noexcept {
+PNode FillRoomPlain(PNode node, char*& next, const char* stop) noexcept {
   return FillRoom<false>(node, next, stop);
 }
 
 #ifdef MORVU_PRINT_LZCNT
 [[gnu::target("lzcnt")]]
 #endif
-const TNode*
-FillRoomLzcnt(const TNode* node, char*& next, const char* stop) noexcept {
+PNode FillRoomLzcnt(PNode node, char*& next, const char* stop) noexcept {
   return FillRoom<true>(node, next, stop);
 }
 

@@ -15,11 +15,11 @@ namespace morvu::i32::fast {
 // longest kind. Call only with `next` before `stop`. Moves `next` to the end
 // of what it wrote and returns the first element not written (null at the
 // list's end).
-using TFillRoom = const TNode* (*)(const TNode* node, char*& next, const char* stop) noexcept;
+using TFillRoom = PNode (*)(PNode node, char*& next, const char* stop) noexcept;
 
 // The two ways, which the dispatcher (dispatch.h) chooses from: the one with
 // the leading-zero count only where the processor has it in one instruction.
-const TNode* FillRoomPlain(const TNode* node, char*& next, const char* stop) noexcept;
-const TNode* FillRoomLzcnt(const TNode* node, char*& next, const char* stop) noexcept;
+PNode FillRoomPlain(PNode node, char*& next, const char* stop) noexcept;
+PNode FillRoomLzcnt(PNode node, char*& next, const char* stop) noexcept;
 
 }  // namespace morvu::i32::fast

@@ -71,7 +71,7 @@ TEST_P(FillRoomWay, WritesWhatTheReferenceWrites) {
   PNode head = test::MakeHeaderList<TNode>(values);
   std::string room(expected.size() + 4 * kMaxElementChars, '#');
   char* next = room.data();
-  const TNode* node = head->Next;
+  PNode node = head->Next;
   while (node != nullptr) node = GetParam().Fill(node, next, room.data() + expected.size() + 1);
   EXPECT_EQ(std::string(room.data(), next), expected);
   EXPECT_EQ(room.substr(expected.size() + kMaxElementChars),
@@ -86,7 +86,7 @@ TEST_P(FillRoomWay, StopsWithinTwoElementsOfTheStop) {
   for (std::size_t stop = 1; stop < 40; ++stop) {
     std::string room(stop + 2 * kMaxElementChars, '#');
     char* next = room.data();
-    const TNode* rest = GetParam().Fill(head->Next, next, room.data() + stop);
+    const PNode rest = GetParam().Fill(head->Next, next, room.data() + stop);
     const auto written = static_cast<std::size_t>(next - room.data());
     EXPECT_GE(written, stop) << "stop " << stop;
     EXPECT_LE(written, stop - 1 + 2 * kMaxElementChars) << "stop " << stop;
