@@ -159,8 +159,7 @@ void BM_PlainOrFast(benchmark::State& state) {
     value = std::min<std::int64_t>(value + random() % (9 * value), 2147483647);
     bytes += ((random() & 1) != 0 ? "-" : "") + std::to_string(value) + ' ';
   }
-  const auto load =
-      fast::SetLoadPath(fast_tier ? fast::kFastestLoadPath : fast::TLoadPath::Reference);
+  const auto load = fast::SetLoadPath(fast_tier ? fast::Machine.Load : fast::TLoadPath::Reference);
   const auto lists = fast::SetFastLists(fast_tier);
   for (auto _ : state) {
     std::optional<TFreshNodes> nodes(std::in_place);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <random>
@@ -13,6 +15,7 @@
 
 #include "list/nodes/node_arena.h"
 #include "list/platform/error_table.h"
+#include "morvu_3/fast/dispatch.h"
 #include "morvu_3/fast/loader_chunks.h"
 #include "morvu_3/fast/loader_words.h"
 #include "morvu_3/loader_testing.h"
@@ -50,10 +53,13 @@ class TLoadPathScope {
   std::optional<TLoadPath> Previous;
 };
 
-// Every way this machine has, the reference first.
+// Every way this build has, the reference first. The AVX2 way's rows stand
+// on every amd64 build and are skipped where the processor lacks it, so a log
+// shows they did not run rather than running them on the SSE2 way.
 std::vector<TLoadPath> Paths() {
   std::vector<TLoadPath> paths = {TLoadPath::Reference, TLoadPath::Words};
   if (loader::kHasChunks) paths.push_back(TLoadPath::Chunks);
+  if (loader::kHasChunksAvx2) paths.push_back(TLoadPath::ChunksAvx2);
   return paths;
 }
 
@@ -65,9 +71,33 @@ std::string PathName(TLoadPath path) {
       return "Words";
     case TLoadPath::Chunks:
       return "Chunks";
+    case TLoadPath::ChunksAvx2:
+      return "ChunksAvx2";
   }
   return "Unknown";
 }
+
+bool MachineLacks(TLoadPath path) {
+  return path > fast::Machine.Load;
+}
+#define MORVU_SKIP_WHERE_MACHINE_LACKS(path)                                      \
+  if (MachineLacks(path))                                                         \
+  GTEST_SKIP() << "this processor has no AVX2: the " << PathName(path) << " way " \
+               << "is not run here, and the SSE2 way is not run in its place"
+
+// Says in the log which ways this machine runs.
+class TMachineNote : public testing::Environment {
+ public:
+  void SetUp() override {
+    const char* const avx2 = !loader::kHasChunksAvx2          ? "This build has no AVX2 way"
+                             : fast::ProcessorFeatures().Avx2 ? "This processor has AVX2"
+                                                              : "This processor has no AVX2";
+    std::printf("%s; the loader reads with the %s way by default.\n", avx2,
+                PathName(fast::Machine.Load).c_str());
+  }
+};
+[[maybe_unused]] testing::Environment* const kMachineNote =
+    testing::AddGlobalTestEnvironment(new TMachineNote);
 
 // The bytes around a token or a content that let the way take it: the word
 // way needs its reach behind a token's start, the chunk way a lead from the
@@ -80,6 +110,7 @@ std::string Room(TLoadPath path, std::string_view middle) {
     case TLoadPath::Words:
       return std::string(middle) + std::string(loader::kWordsReach, ' ');
     case TLoadPath::Chunks:
+    case TLoadPath::ChunksAvx2:
       return std::string(loader::kChunkLead, ' ') + std::string(middle) +
              std::string(loader::kChunkBytes, '\n');
   }
@@ -162,7 +193,7 @@ std::optional<std::int32_t> TakenBy(TLoadPath path, const std::string& token) {
   const std::string bytes = Room(path, token);
   const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* const end = begin + bytes.size();
-  const auto* const start = path == TLoadPath::Chunks ? begin + loader::kChunkLead : begin;
+  const auto* const start = path >= TLoadPath::Chunks ? begin + loader::kChunkLead : begin;
   TNode header{0, nullptr};
   PNode tail = &header;
   bool took = false;
@@ -172,6 +203,9 @@ std::optional<std::int32_t> TakenBy(TLoadPath path, const std::string& token) {
   }
 #ifdef MORVU_LOADER_CHUNKS
   if (path == TLoadPath::Chunks) took = loader::TakeChunks(start, end, tail) != start;
+#endif
+#ifdef MORVU_LOADER_CHUNKS_AVX2
+  if (path == TLoadPath::ChunksAvx2) took = loader::TakeChunksAvx2(start, end, tail) != start;
 #endif
   if (!took || header.Next == nullptr) return std::nullopt;
   return header.Next->Value;
@@ -185,6 +219,7 @@ class TokenTable : public LoadTest,
 // the one the case names, and laid out so that way can take it.
 TEST_P(TokenTable, ReadsTheValueOrFails106) {
   const auto& [path, c] = GetParam();
+  MORVU_SKIP_WHERE_MACHINE_LACKS(path);
   TLoadPathScope reading(path);
   TLoaded expected = c.Value ? Values({*c.Value}) : Invalid();
   EXPECT_EQ(Load(c.Token), expected);
@@ -307,6 +342,7 @@ class ContentTable : public LoadTest,
 
 TEST_P(ContentTable, GivesOneElementPerNumber) {
   const auto& [path, c] = GetParam();
+  MORVU_SKIP_WHERE_MACHINE_LACKS(path);
   TLoadPathScope reading(path);
   EXPECT_EQ(Load(c.Content), c.Expected);
   EXPECT_EQ(Load(Room(path, c.Content)), c.Expected) << "laid out for the way";
@@ -402,6 +438,10 @@ TEST_F(LoadTest, ExhaustedHeapAtEveryAllocation) {
 
 class LoadPath : public LoadTest, public testing::WithParamInterface<TLoadPath> {
  protected:
+  void SetUp() override {
+    LoadTest::SetUp();
+    MORVU_SKIP_WHERE_MACHINE_LACKS(GetParam());
+  }
   TLoadPathScope Reading{GetParam()};
 };
 
@@ -492,6 +532,17 @@ TEST_P(LoadPath, RoundTripOfRandomTokens) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", text " + testing::PrintToString(text));
     EXPECT_EQ(Load(text), Values(values));
     EXPECT_EQ(LoadInPieces(text, {1 + below(300), 1 + below(5), 1 + below(50)}), Values(values));
+  }
+}
+
+// The switch never takes a way the processor lacks: asked for the AVX2 way,
+// a machine without it reads with the SSE2 way, and every way below the
+// machine's is taken as asked, which is how the fallbacks are tested here.
+TEST(LoadPathSwitch, TakesTheWayAskedForUpToTheMachines) {
+  for (TLoadPath path :
+       {TLoadPath::Reference, TLoadPath::Words, TLoadPath::Chunks, TLoadPath::ChunksAvx2}) {
+    const std::optional<TLoadPath> before = fast::SetLoadPath(path);
+    EXPECT_EQ(fast::SetLoadPath(before), std::min(path, fast::Machine.Load)) << PathName(path);
   }
 }
 

@@ -6,11 +6,13 @@
 namespace morvu::i32 {
 
 // The exercise's printer: one output statement per element. Above a
-// learner's input the fast tier writes them all first, straight into the held
-// buffer, and leaves nothing.
+// learner's input the fast tier first writes what fits straight into the held
+// buffer, and leaves the element that would fill it to this statement.
 void PrintValues(PNode& Header) {
-  PNode node = fast::PrintValues(Header->Next);
-  for (; node != nullptr; node = node->Next) WriteElementOf(node);
+  for (PNode node = fast::PrintValues(Header->Next); node != nullptr;
+       node = fast::PrintValues(node->Next)) {
+    WriteElementOf(node);
+  }
 }
 
 }  // namespace morvu::i32

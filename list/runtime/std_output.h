@@ -65,27 +65,48 @@ template <class TNode>
   WriteElement(node->Value);
 }
 
-// The elements of the nodes from `node` on, in list order, each with its
-// blank as one output statement. While the room holds another element they go
-// straight into it with its end in a register: a store of a digit could be a
-// store to HeldRoom as far as the compiler knows, so WriteElement reloads it
-// each time. The element that would fill the room goes through WriteElementOf.
-// Always inlined, so a failed write is reported in the caller's statement.
+// The plain way of filling the room for WriteElements: the elements from
+// `node` on, formatted at `next` while it is before `stop`, the list goes on,
+// and with the room's end in a register: a store of a digit could be a store
+// to HeldRoom as far as the compiler knows, so WriteElement reloads it each
+// time. Returns the first element not written.
 template <class TNode>
-[[gnu::always_inline]] inline void WriteElements(const TNode* node) {
-  while (node != nullptr) {
-    char* next = HeldRoom.Next;
-    if (HeldRoom.Limit - next > static_cast<std::ptrdiff_t>(kMaxElementChars)) {
-      char* const stop = HeldRoom.Limit - kMaxElementChars;
-      do {
-        next = FormatElement(next, node->Value);
-        node = node->Next;
-      } while (node != nullptr && next < stop);
-      HeldRoom.Next = next;
-      continue;
-    }
-    WriteElementOf(node);
+[[gnu::always_inline]] inline TNode* FillWithElements(TNode* node, char*& next,
+                                                      const char* const stop) {
+  do {
+    next = FormatElement(next, node->Value);
     node = node->Next;
+  } while (node != nullptr && next < stop);
+  return node;
+}
+
+// While the room holds two more elements, fill(node, next, stop) writes
+// elements from `node` at `next` (before `stop`) straight into it and returns
+// the first it did not write: a program may give its own printer of its
+// list. `stop` leaves room for two elements, so the room never fills here;
+// no statement is made, and nothing can fail. Returns the first element not
+// written: `node` itself when the room is short, null at the list's end.
+template <class TNode, class TFill = TNode* (*)(TNode*, char*&, const char*)>
+[[gnu::always_inline]] inline TNode* FillHeldRoom(TNode* node,
+                                                  TFill fill = FillWithElements<TNode>) {
+  char* next = HeldRoom.Next;
+  if (node != nullptr &&
+      HeldRoom.Limit - next > static_cast<std::ptrdiff_t>(2 * kMaxElementChars)) {
+    node = fill(node, next, HeldRoom.Limit - 2 * kMaxElementChars);
+    HeldRoom.Next = next;
+  }
+  return node;
+}
+
+// The elements of the nodes from `node` on, in list order, each with its
+// blank as one output statement: through FillHeldRoom while the room holds
+// two more, and the element that would fill it through WriteElementOf, here;
+// always inlined, so a failed write is reported in the caller's statement.
+template <class TNode, class TFill = TNode* (*)(TNode*, char*&, const char*)>
+[[gnu::always_inline]] inline void WriteElements(TNode* node,
+                                                 TFill fill = FillWithElements<TNode>) {
+  for (node = FillHeldRoom(node, fill); node != nullptr; node = FillHeldRoom(node->Next, fill)) {
+    WriteElementOf(node);
   }
 }
 

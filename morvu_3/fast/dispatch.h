@@ -15,17 +15,41 @@
 #include "morvu_3/fast/feed_block.h"
 #include "morvu_3/fast/insert_from_run.h"
 #include "morvu_3/fast/loader_chunks.h"
+#include "morvu_3/fast/print_elements.h"
 #include "morvu_3/loader.h"
 
 namespace morvu::i32::fast {
 
 // The ways a block is read, each faster than the one before; each takes only
 // the tokens it reads whole and hands the rest down, so all give one list.
-enum class TLoadPath : std::uint8_t { Reference, Words, Chunks };
+// The chunks with SSE2 (fast/loader_chunks_sse2.cpp) or AVX2
+// (fast/loader_chunks_avx2.cpp).
+enum class TLoadPath : std::uint8_t { Reference, Words, Chunks, ChunksAvx2 };
 
-// The fastest way this machine has: chunks where it has SSE2, else words.
-inline constexpr TLoadPath kFastestLoadPath =
-    loader::kHasChunks ? TLoadPath::Chunks : TLoadPath::Words;
+// What this processor has of what a way of this build is compiled for.
+struct TProcessorFeatures {
+  bool Avx2;   // with BMI1 and BMI2, and a system that saves its registers
+  bool Lzcnt;  // the leading-zero count in one instruction
+};
+
+// Asks the processor; all false where the build has no way that needs them.
+TProcessorFeatures ProcessorFeatures() noexcept;
+
+// The fastest ways of this build on a processor with `features`: the AVX2
+// chunks where the build has them and the processor runs them, else the
+// SSE2 chunks where the build has those (fast/loader_chunks.h), else words;
+// the printer with the leading-zero count where the processor has it.
+struct TWays {
+  TLoadPath Load;
+  TFillRoom FillRoom;
+};
+TWays WaysFor(TProcessorFeatures features) noexcept;
+
+// The ways of this machine, WaysFor(ProcessorFeatures()): the processor is
+// asked once per process, at its start, and every choice after goes by the
+// answer. Not an indirect function or a set of compiled clones, which the
+// Windows and the web toolchains lack.
+extern const TWays Machine;
 
 // The most input, in bytes, that the plain steps take alone: a file of the
 // size a learner writes, and more. Up to here the plain load and insertion
@@ -47,7 +71,7 @@ extern TChoice Choice;
 inline TLoadPath LoadPathFor(std::uint64_t input_bytes) noexcept {
   Choice.Large = input_bytes > kPlainInputBytes;
   if (Choice.Load.has_value()) return *Choice.Load;
-  return Choice.Large ? kFastestLoadPath : TLoadPath::Reference;
+  return Choice.Large ? Machine.Load : TLoadPath::Reference;
 }
 
 inline bool FastLists() noexcept {
@@ -65,10 +89,13 @@ inline bool FastLists() noexcept {
     case TLoadPath::Reference:
       break;
     case TLoadPath::Words:
-      valid = FeedBlock<false>(loader, begin, end);
+      valid = FeedBlock<loader::TChunkWay::None>(loader, begin, end);
       return true;
     case TLoadPath::Chunks:
-      valid = FeedBlock<true>(loader, begin, end);
+      valid = FeedBlock<loader::TChunkWay::Sse2>(loader, begin, end);
+      return true;
+    case TLoadPath::ChunksAvx2:
+      valid = FeedBlock<loader::TChunkWay::Avx2>(loader, begin, end);
       return true;
   }
   return false;
@@ -81,12 +108,13 @@ inline bool FastLists() noexcept {
   return InsertFromRun(current);
 }
 
-// The elements from `node` on, straight into the held buffer; returns the
-// first it left: all of them, or null.
+// The elements from `node` on, straight into the held buffer by morvu_3's
+// own printer (fast/print_elements.h) while it holds two more; returns the
+// first it left, null at the list's end. It makes no statement: the element
+// that would fill the buffer is left to the plain printer's one.
 [[gnu::always_inline]] inline PNode PrintValues(PNode node) {
   if (!FastLists()) return node;
-  WriteElements(node);
-  return nullptr;
+  return FillHeldRoom(node, Machine.FillRoom);
 }
 
 }  // namespace morvu::i32::fast

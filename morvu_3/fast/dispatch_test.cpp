@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "morvu_3/fast/loader_chunks.h"
 #include "morvu_3/loader_testing.h"
 #include "tests/support/list_table.h"
 
@@ -28,7 +29,7 @@ TEST_F(DispatchTest, TheInputsSizeChoosesTheWayUnlessATestSetsOne) {
   const TCase cases[] = {
       {0, std::nullopt, TLoadPath::Reference, false},
       {kPlainInputBytes, std::nullopt, TLoadPath::Reference, false},
-      {kPlainInputBytes + 1, std::nullopt, kFastestLoadPath, true},
+      {kPlainInputBytes + 1, std::nullopt, Machine.Load, true},
       {1, TLoadPath::Words, TLoadPath::Words, false},
       {kPlainInputBytes + 1, TLoadPath::Reference, TLoadPath::Reference, true},
   };
@@ -48,6 +49,30 @@ TEST_F(DispatchTest, TheLoadDecidesForTheInsertionAndThePrinter) {
     PNode head = nullptr;
     LoadFromBytes(head, std::string(static_cast<std::size_t>(size), ' '));
     EXPECT_EQ(FastLists(), size > kPlainInputBytes) << size;
+  }
+}
+
+// Every answer the processor may give: each feature takes only its own way,
+// and a way the build lacks is never chosen.
+TEST(Dispatch, EachFeatureTakesItsOwnWayWhereTheBuildHasIt) {
+  struct TCase {
+    TProcessorFeatures Features;
+    TLoadPath Load;
+    TFillRoom FillRoom;
+  };
+  const TLoadPath chunks = loader::kHasChunks ? TLoadPath::Chunks : TLoadPath::Words;
+  const TLoadPath avx2 = loader::kHasChunksAvx2 ? TLoadPath::ChunksAvx2 : chunks;
+  const TCase cases[] = {
+      {{false, false}, chunks, FillRoomPlain},
+      {{false, true}, chunks, FillRoomLzcnt},
+      {{true, false}, avx2, FillRoomPlain},
+      {{true, true}, avx2, FillRoomLzcnt},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Features.Avx2) + std::to_string(c.Features.Lzcnt));
+    const TWays ways = WaysFor(c.Features);
+    EXPECT_EQ(ways.Load, c.Load);
+    EXPECT_EQ(ways.FillRoom, c.FillRoom);
   }
 }
 

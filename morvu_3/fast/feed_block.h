@@ -9,10 +9,10 @@
 
 namespace morvu::i32::fast {
 
-// The bytes of one block: between tokens the chunk way (when `kChunks` and
-// the machine has it), then the word way, take each token they read whole;
-// the reference steps over every other byte. False when a token is no number.
-template <bool kChunks>
+// The bytes of one block: between tokens the chunk way `kChunks` (when the
+// build has it), then the word way, take each token they read whole; the
+// reference steps over every other byte. False when a token is no number.
+template <loader::TChunkWay kChunks>
 [[gnu::always_inline]] inline bool FeedBlock(TLoader& loader, const unsigned char* const begin,
                                              const unsigned char* const end) {
   using namespace loader;
@@ -23,9 +23,12 @@ template <bool kChunks>
   const unsigned char* p = begin;
   while (p != end) {
     if (token.State == TTokenState::Gap) {
-      if constexpr (kChunks && kHasChunks) {
+      if constexpr ((kChunks == TChunkWay::Sse2 && kHasChunks) ||
+                    (kChunks == TChunkWay::Avx2 && kHasChunksAvx2)) {
         while (p - begin < kChunkLead && p != end && kClassOf[*p] == TClass::Separator) ++p;
-        if (p - begin >= kChunkLead && end - p >= kChunkBytes) p = TakeChunks(p, end, tail);
+        if (p - begin >= kChunkLead && end - p >= kChunkBytes) {
+          p = kChunks == TChunkWay::Avx2 ? TakeChunksAvx2(p, end, tail) : TakeChunks(p, end, tail);
+        }
       }
       while (p != end && kClassOf[*p] == TClass::Separator) ++p;
       if (p == end) break;

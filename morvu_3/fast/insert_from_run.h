@@ -12,26 +12,42 @@
 
 namespace morvu::i32::fast {
 
-// Every element fills the block at the run's cursor with its absolute value
+// One element: it fills the block at the run's cursor with its absolute value
 // and its link, is linked to it only when negative, and takes the block (moves
-// the cursor on) only then. Returns the first element not done: null at the
-// list's end, else the one the run had no block left for.
+// the cursor on) only then. Returns the element after it. The run must hold a
+// block.
+[[gnu::always_inline]] inline PNode InsertOneFromRun(PNode current, TNodeRun& run) {
+  const PNode following = current->Next;
+  const std::int32_t value = current->Value;
+  const auto block = run.AtCursor<TNode>();
+  block->Value = AbsoluteValue(value);
+  block->Next = following;
+  // One select, which the compiler makes no branch of.
+  current->Next = value < 0 ? block : following;
+  // All ones for a negative value: its sign bit, spread. Only the bit of
+  // kBlockSize (4, or 3 with 4-byte pointers) counts, so any shift of 27 or
+  // more gives the same run.
+  run.TakeWhere(static_cast<std::size_t>(value >> 31));
+  return following;
+}
+
+// Every element from `current` on, while the run has a block for it. Four
+// elements take at most four blocks, so the run's room is tested once per
+// four while it holds that many; the list's end is tested at each. Returns
+// the first element not done: null at the list's end, else the one the run
+// had no block left for.
 inline PNode InsertFromRun(PNode current) {
   TNodeRun run = TNodeRun::Take();
-  while (current != nullptr && !run.Empty()) {
-    const PNode following = current->Next;
-    const std::int32_t value = current->Value;
-    const auto block = run.AtCursor<TNode>();
-    block->Value = AbsoluteValue(value);
-    block->Next = following;
-    // One select, which the compiler makes no branch of.
-    current->Next = value < 0 ? block : following;
-    // All ones for a negative value: its sign bit, spread. Only the bit of
-    // kBlockSize (4, or 3 with 4-byte pointers) counts, so any shift of 27 or
-    // more gives the same run.
-    run.TakeWhere(static_cast<std::size_t>(value >> 31));
-    current = following;
+  while (current != nullptr && run.Holds(4)) {
+    current = InsertOneFromRun(current, run);
+    if (current == nullptr) break;
+    current = InsertOneFromRun(current, run);
+    if (current == nullptr) break;
+    current = InsertOneFromRun(current, run);
+    if (current == nullptr) break;
+    current = InsertOneFromRun(current, run);
   }
+  while (current != nullptr && !run.Empty()) current = InsertOneFromRun(current, run);
   run.Return();
   return current;
 }

@@ -1,10 +1,8 @@
-// The chunk way (loader_chunks.h): each chunk of 64 bytes is classified once
-// with SSE2, and every token that starts and ends in it is taken from the
-// bits: its start, its end (the separator after it), whether it begins with
-// "-", and whether any byte of it is neither a digit nor that sign. The value
-// comes from the eight and then two bytes before its end, with no loop over
-// its bytes. A chunk of separators only goes by in a few steps. It must give
-// what the reference (morvu_3/loader_reference.h) gives for the same bytes.
+// The chunk way (loader_chunks.h) with SSE2: each chunk of 64 bytes is
+// classified once, 16 bytes at a time, and every token that starts and ends in
+// it is taken from the bits (fast/loader_chunk_tokens.h). The value comes from the
+// eight and then two bytes before its end, with no loop over its bytes. It
+// must give what the reference (morvu_3/loader_reference.h) gives for the same bytes.
 #include "morvu_3/fast/loader_chunks.h"
 
 #ifdef MORVU_LOADER_CHUNKS
@@ -20,16 +18,13 @@
 #include "morvu_3/fast/lane_steps.h"
 #include "morvu_3/loader_reference.h"
 
+// Every amd64 has SSE2: no target of its own.
+#define MORVU_CHUNK_TARGET
+#include "morvu_3/fast/loader_chunk_tokens.h"
+
 namespace morvu::i32::loader {
 
 namespace {
-
-// What the 64 bytes of a chunk are, one bit per byte, the first byte lowest.
-struct TChunkBits {
-  std::uint64_t Separator;  // 0 to 32 but 26
-  std::uint64_t Digit;
-  std::uint64_t Minus;
-};
 
 inline std::uint64_t LaneBits(__m128i lanes, std::size_t quarter) {
   return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lanes))} << (16 * quarter);
@@ -47,7 +42,7 @@ inline __m128i SeparatorLanes(__m128i bytes) {
   return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(26)), low);
 }
 
-inline TChunkBits Classify(const unsigned char* chunk) {
+inline TChunkBits ClassifyLanes(const unsigned char* chunk) {
   TChunkBits bits{0, 0, 0};
   for (std::size_t quarter = 0; quarter < 4; ++quarter) {
     const __m128i bytes = Load16(chunk + 16 * quarter);
@@ -61,7 +56,7 @@ inline TChunkBits Classify(const unsigned char* chunk) {
 }
 
 // Whether all 64 bytes at `chunk` are separators, in fewer steps than Classify.
-inline bool AllSeparators(const unsigned char* chunk) {
+inline bool AllSeparatorLanes(const unsigned char* chunk) {
   __m128i all = SeparatorLanes(Load16(chunk));
   all = _mm_and_si128(all, SeparatorLanes(Load16(chunk + 16)));
   all = _mm_and_si128(all, SeparatorLanes(Load16(chunk + 32)));
@@ -115,103 +110,18 @@ inline std::uint64_t ChunkMagnitude(const unsigned char* term, std::size_t n) {
          kDigitLanes.OutOfReach[n];
 }
 
-// Where the chunk loop puts its numbers: from the node heap's run, the cursor
-// in a register.
-struct TRunAppender {
-  TNodeRun Run;
-  PNode Tail;
-  // Checked once per chunk. 32 blocks where a chunk yields at most 31 numbers
-  // (a token and its separator take two of its 64 bytes, and the chunk's last
-  // token is never taken): asking for 31 cannot change what is loaded.
-  [[nodiscard]] bool HasRoomForAChunk() const { return Run.Holds(32); }
-  void operator()(std::int32_t number) {
-    const auto node = Run.AtCursor<TNode>();
-    Run.TakeOne();
-    node->Value = number;
-    Tail->Next = node;
-    Tail = node;
+struct TSse2 {
+  static TChunkBits Classify(const unsigned char* chunk) { return ClassifyLanes(chunk); }
+  static bool AllSeparators(const unsigned char* chunk) { return AllSeparatorLanes(chunk); }
+  static std::uint64_t Magnitude(const unsigned char* term, std::size_t n) {
+    return ChunkMagnitude(term, n);
   }
 };
-
-// From any other resource, one node at a time.
-struct THeapAppender {
-  PNode Tail;
-  [[nodiscard]] bool HasRoomForAChunk() const { return Tail != nullptr; }
-  void operator()(std::int32_t number) { Tail = Append(Tail, number); }
-};
-
-// A function of its own, so that its loop gets the registers to itself.
-template <class TAppender>
-[[gnu::noinline]] const unsigned char* FastChunks(const unsigned char* p, const unsigned char* end,
-                                                  TAppender& appender) {
-  // A copy, so that no store of a node can be a store to it.
-  TAppender append = appender;
-  while (end - p >= kChunkBytes && append.HasRoomForAChunk()) {
-    const TChunkBits bits = Classify(p);
-    if (bits.Separator == ~std::uint64_t{0}) {
-      // `> 64` here would leave one chunk of separators more to the outer
-      // loop, which checks it again: it cannot change what is loaded.
-      do p += kChunkBytes;
-      while (end - p >= kChunkBytes && AllSeparators(p));
-      continue;
-    }
-    // Bit 63 stands in for the end of a token that runs past the chunk, and
-    // for an odd byte there, so neither count below meets an empty mask.
-    constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
-    const std::uint64_t token = ~bits.Separator;
-    const std::uint64_t starts = token & ~(token << 1);
-    std::uint64_t ends = (bits.Separator & (token << 1)) | kLast;
-    const std::uint64_t odd = (token & ~bits.Digit & ~(bits.Minus & starts)) | kLast;
-    const auto first_odd = static_cast<unsigned>(__builtin_ctzll(odd));
-    std::uint64_t left = starts;
-    const unsigned char* resume = p + kChunkBytes;
-    while (left != 0) {
-      const auto start = static_cast<unsigned>(__builtin_ctzll(left));
-      left &= left - 1;
-      const auto stop = static_cast<unsigned>(__builtin_ctzll(ends));
-      ends &= ends - 1;
-      if (stop >= first_odd) {
-        // An odd byte, or the chunk's end, before the token's end: the token
-        // begins the next chunk, and one it begins goes another way.
-        if (start == 0) {
-          appender = append;
-          return p;
-        }
-        resume = p + start;
-        break;
-      }
-      const std::uint64_t negative = p[start] == '-' ? 1 : 0;
-      const std::uint64_t magnitude = ChunkMagnitude(p + stop, stop - start - negative);
-      // In range exactly when it fits 32 bits.
-      const auto value = static_cast<std::int64_t>(negative != 0 ? 0 - magnitude : magnitude);
-      const auto number = static_cast<std::int32_t>(value);
-      if (number != value) {
-        appender = append;
-        return p + start;
-      }
-      append(number);
-    }
-    p = resume;
-  }
-  appender = append;
-  return p;
-}
 
 }  // namespace
 
 const unsigned char* TakeChunks(const unsigned char* p, const unsigned char* end, PNode& tail) {
-  if (TNodeRun::Available()) {
-    TRunAppender append{TNodeRun::Take(), tail};
-    p = FastChunks(p, end, append);
-    tail = append.Tail;
-    tail->Next = nullptr;
-    append.Run.Return();
-  } else {
-    THeapAppender append{tail};
-    p = FastChunks(p, end, append);
-    tail = append.Tail;
-  }
-  return p;
+  return TakeChunksBy<TSse2>(p, end, tail);
 }
 
 }  // namespace morvu::i32::loader

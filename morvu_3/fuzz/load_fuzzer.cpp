@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace fast = morvu::i32::fast;
   using fast::TLoadPath;
   // The fastest way first, whatever the input's size.
-  const auto by_size = fast::SetLoadPath(fast::kFastestLoadPath);
+  const auto by_size = fast::SetLoadPath(fast::Machine.Load);
   // From the node arena the loader carves nodes with its cursor in a
   // register; from any other resource it asks for each one.
   TResult whole;
@@ -84,8 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(whole == from_heap)) Fail("the result depends on where the nodes come from");
   if (!(whole == pieces)) Fail("the result depends on how the bytes are cut into blocks");
   if (!(whole == morvu::i32::ReadPlainly(bytes))) Fail("the result differs from the plain reading");
-  // Each slower way alone in front of the reference gives the same list.
-  for (TLoadPath path : {TLoadPath::Reference, TLoadPath::Words}) {
+  // Each way this machine has, alone in front of the slower ones, gives the
+  // same list: the reference, words, SSE2 chunks and AVX2 chunks.
+  for (TLoadPath path :
+       {TLoadPath::Reference, TLoadPath::Words, TLoadPath::Chunks, TLoadPath::ChunksAvx2}) {
+    if (path > fast::Machine.Load) continue;
     morvu::TNodeArena arena;
     previous = morvu::SetNodeResource(&arena);
     fast::SetLoadPath(path);
