@@ -11,9 +11,9 @@
 #include "list/nodes/node.h"
 #include "list/runtime/program.h"
 #include "list/runtime/std_input.h"
+#include "morvu_3/fast/dispatch_testing.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/load_from_file.h"
-#include "morvu_3/fast/dispatch_testing.h"
 #include "morvu_3/print_values.h"
 
 namespace {
