@@ -81,6 +81,8 @@ for program in "${programs[@]}"; do
   binary=$root/usr/bin/$program
   [[ $(file -b -- "$binary") == *", stripped"* ]] || fail "$program is not stripped"
   check_program_runs "$table" "$binary" "$example" "$work"
+  answer=$("$binary" --version </dev/null | tr -d '\r')
+  [[ $answer == "$program $version" ]] || fail "$program --version says '$answer', not $version"
 
   # The debug information, found the ways addr2line looks for it: by the
   # build-id of the installed program under /usr/lib/debug/.build-id/, and by
