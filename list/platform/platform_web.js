@@ -94,7 +94,9 @@ mergeInto(LibraryManager['library'], {
   morvu_web_write__sig: 'iiii',
   morvu_web_write: function (fd, data, size) {
     try {
-      return morvuHost().write(fd, HEAPU8.slice(data, data + size));
+      // A view of the module's memory, not a copy: it holds the bytes only
+      // until the call returns, so a host that keeps them copies them.
+      return morvuHost().write(fd, HEAPU8.subarray(data, data + size));
     } catch (e) {
       return morvuErrno(e);
     }

@@ -65,6 +65,14 @@ template <std::uint64_t kScale>
   // One multiplication leaves the digits in one register and the rest in the
   // other (see element_format::NextPair).
   asm("mulq %2" : "=d"(digits), "+a"(fraction) : "r"(kScale) : "cc");
+#elif defined(__wasm__)
+  // WebAssembly has no 128-bit product, and the compiler makes each one a
+  // call. The scale fits 32 bits, so two products of a 32-bit half and the
+  // scale give the same 128 bits exactly: the same digits, the same rest.
+  const std::uint64_t low = (fraction & 0xFFFFFFFF) * kScale;
+  const std::uint64_t high = (fraction >> 32) * kScale + (low >> 32);
+  digits = high >> 32;
+  fraction = (high << 32) | (low & 0xFFFFFFFF);
 #else
   const TProduct product = TProduct{fraction} * kScale;
   digits = static_cast<std::uint64_t>(product >> 64);
