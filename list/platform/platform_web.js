@@ -24,6 +24,7 @@ mergeInto(LibraryManager['library'], {
     }
     // The numbers of TStreamKind, written in by the build.
     var kinds = @MORVU_STREAM_KINDS_JS@;
+    var readBuffer = Buffer.alloc(0);
     var host = {
       kind: function (fd) {
         var st;
@@ -41,10 +42,12 @@ mergeInto(LibraryManager['library'], {
       write: function (fd, bytes) {
         return retry(function () { return fs.writeSync(fd, bytes, 0, bytes.length, null); });
       },
+      // One buffer for every read, neither zeroed nor collected: the caller
+      // copies what it got into the module's memory before the next read.
       read: function (fd, size) {
-        var buffer = Buffer.alloc(size);
-        var n = retry(function () { return fs.readSync(fd, buffer, 0, size, null); });
-        return buffer.subarray(0, n);
+        if (readBuffer.length < size) readBuffer = Buffer.allocUnsafe(size);
+        var n = retry(function () { return fs.readSync(fd, readBuffer, 0, size, null); });
+        return readBuffer.subarray(0, n);
       },
       open: function (name) {
         return fs.openSync(name, 'r');
@@ -69,7 +72,12 @@ mergeInto(LibraryManager['library'], {
   // a try block runs through emscripten's trampolines (invoke_*, then
   // dynCall_* in the module), so the frame above the callee is dynCall_*
   // called from script: the caller is the next frame of the module's below.
-  emscripten_return_address__deps: ['$convertFrameToPC'],
+  // The position is read from the frame's "wasm-function[N]:0x..." itself,
+  // the form V8 and SpiderMonkey give: a frame of another form has none to
+  // give, and the report's address is then 0. emscripten's own reader of a
+  // frame is internal to it, and brings a converter that walks the whole
+  // module at every start, for engines that give only a function's index.
+  emscripten_return_address__deps: [],
   emscripten_return_address: function (level) {
     var limit = Error.stackTraceLimit;
     Error.stackTraceLimit = 50;
@@ -81,7 +89,8 @@ mergeInto(LibraryManager['library'], {
     if (inModule(frames[at]) && frames[at + 1] !== undefined && !inModule(frames[at + 1])) {
       for (++at; at < frames.length && !inModule(frames[at]); ++at) {}
     }
-    return frames[at] !== undefined ? convertFrameToPC(frames[at]) : 0;
+    var position = frames[at] !== undefined && /\bwasm-function\[\d+\]:(0x[0-9a-f]+)/.exec(frames[at]);
+    return position ? Number(position[1]) : 0;
   },
 
   morvu_web_stream_kind__deps: ['$morvuHost'],
