@@ -51,6 +51,15 @@ foreach(program IN LISTS MORVU_SIMD_PROGRAMS)
                                                        ${program}_ops.simd)
     gtest_discover_tests(${program}_test.simd DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                          TEST_PREFIX simd. PROPERTIES TIMEOUT 300 LABELS "${program}")
+    # Each module's tests say which way its loader takes: without these, a
+    # twin built without the chunk way would pass every test on the word way.
+    set(way_modules ${program}_test ${program}_test.simd)
+    set(ways Words Chunks)
+    foreach(module way IN ZIP_LISTS way_modules ways)
+      add_test(NAME ${module}_way COMMAND ${module} --gtest_filter=Dispatch.*)
+      set_tests_properties(${module}_way PROPERTIES LABELS "${program}"
+                           PASS_REGULAR_EXPRESSION "the loader reads with the ${way} way by default")
+    endforeach()
   endif()
 endforeach()
 

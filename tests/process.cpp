@@ -215,7 +215,15 @@ bool ForWeb() {
 }
 
 std::string ModuleOf(std::string_view program) {
-  return std::string(program) + (ForWindows() ? ".exe" : ForWeb() ? ".wasm" : "");
+  if (!ForWeb()) return std::string(program) + (ForWindows() ? ".exe" : "");
+  // The launcher runs a program's SIMD twin where it has one, unless the
+  // emulator is an engine without SIMD (tests/web/without_simd.js).
+  std::string simd = std::string(program) + ".simd.wasm";
+  const char* dir = std::getenv("MORVU_TEST_BIN_DIR");
+  const bool twin = std::getenv("MORVU_TEST_WEB_PLAIN") == nullptr &&
+                    access((std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) +
+                            "/" + simd).c_str(), F_OK) == 0;
+  return twin ? simd : std::string(program) + ".wasm";
 }
 
 const char* ReaderGoneMessage() {
@@ -481,7 +489,10 @@ bool HaveAddr2line() {
   }
   // The debug information of a web program is its module's.
   if (ForWeb() && program.ends_with(".js")) {
-    return ResolvesTo(program.substr(0, program.size() - 3) + ".wasm", err, function, source_line);
+    const std::size_t name = program.rfind('/') + 1;
+    return ResolvesTo(program.substr(0, name) +
+                          ModuleOf(program.substr(name, program.size() - 3 - name)),
+                      err, function, source_line);
   }
   // Where the statement's call lies before the address is the resolver's, which
   // every harness shares.
