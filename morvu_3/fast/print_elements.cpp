@@ -4,8 +4,10 @@
 // product, taken four digits at a time instead of two, gives the same
 // digits). Two multiplications by 10^4 and one by 100 give the ten digits,
 // each four stored from a table of "0000" to "9999" in one store; the digits
-// past the end are overwritten by the blank and the next element. Elsewhere
-// the reference format does the work.
+// past the end are overwritten by the blank and the next element. On
+// WebAssembly, which defines the 128-bit type but multiplies it by a call,
+// each product is made of two 64-bit ones. Elsewhere the reference format
+// does the work.
 #include "morvu_3/fast/print_elements.h"
 
 #include <array>
