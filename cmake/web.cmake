@@ -112,7 +112,22 @@ file(CONFIGURE OUTPUT ${MORVU_CONTRACT_JS}
      CONTENT "// The programs of the build, from its table, and the kinds of stream.\n\
 var morvuPrograms = ${programs_json};\nvar morvuStreamKinds = ${MORVU_STREAM_KINDS_JS};\n")
 
-set(site_files index.html page.js style.css)
+# The page's own files are those index.html loads from web/ (its style
+# sheet and scripts), besides the scripts the build writes, so that a script
+# joins the site by its line in the page alone.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_sources}/index.html)
+file(STRINGS ${web_sources}/index.html page_loads REGEX "<(script src|link rel=\"stylesheet\" href)=")
+set(site_files index.html)
+set(site_written programs.js example.js)
+foreach(line IN LISTS page_loads)
+  string(REGEX REPLACE ".*(src|href)=\"([^\"]+)\".*" "\\2" file "${line}")
+  if(file IN_LIST site_written)
+    continue()
+  elseif(NOT EXISTS ${web_sources}/${file})
+    message(FATAL_ERROR "web/index.html loads ${file}, which web/ does not hold")
+  endif()
+  list(APPEND site_files ${file})
+endforeach()
 set(site_copies)
 foreach(file IN LISTS site_files)
   list(APPEND site_copies ${MORVU_SITE_DIR}/${file})
