@@ -44,22 +44,9 @@ var morvuPage = (function () {
     example: function () { return self.morvuData ? bytesOfBase64(self.morvuData['morvu_3_inp.txt']) : new Uint8Array(0); }
   };
 
-  // How each kind of output of the build's table is drawn: the two printed
-  // lines (before, after) with the removed elements marked, the one printed
-  // line with the inserted ones marked, or a list that is never printed
-  // because it is empty.
-  var kinds = {
-    'lines-within-20': {draw: 'removed'},
-    'lines-without-last-negative': {draw: 'removed'},
-    'open-line-abs-after-negatives': {draw: 'inserted'},
-    'nothing': {draw: 'empty'},
-    'true-line': {draw: 'empty'}
-  };
-
   return {
     $: function (id) { return document.getElementById(id); },
     contract: contract,
-    kinds: kinds,
     // The drawing shows so many boxes of a list; the console so many
     // characters at each end of the output, the whole of it being in the
     // download.

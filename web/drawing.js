@@ -69,11 +69,13 @@
   }
 
   // The lists to draw, each {title, nodes: [{value, mark}], total}, from the
-  // text the program printed: all of it, or its head with the counts.
+  // text the program printed: all of it, or its head with the counts. The
+  // build says what the drawing of the program's output marks: the removed
+  // elements of the two lines printed (before, after), the inserted ones of
+  // the one line printed, or none, the list being empty and never printed.
   page.lists = function (program, text, whole, counts) {
-    var draw = page.kinds[program.output].draw;
-    if (draw === 'empty') return [{title: 'Before', nodes: [], total: 0}, {title: 'After', nodes: [], total: 0}];
-    if (draw === 'inserted') return insertedLists(text, whole, counts);
+    if (program.marks === 'none') return [{title: 'Before', nodes: [], total: 0}, {title: 'After', nodes: [], total: 0}];
+    if (program.marks === 'inserted') return insertedLists(text, whole, counts);
     return removedLists(text);
   };
 

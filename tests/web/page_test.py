@@ -140,36 +140,11 @@ def check_drawing(program, out, figures):
     """The boxes and marks of the two lists against what the program printed."""
     captions = [caption.split(":")[0] for caption, _ in figures]
     assert captions == ["Before", "After"], "figures %s" % captions
-    before, after = nodes_of(figures[0]), nodes_of(figures[1])
-    assert not any(mark for _, mark in after if mark != "inserted"), "after: %s" % after
-    values = out.split()
-    if program.output == "lines-within-20":
-        lines = [line.split() for line in out.split("\r\n")[:2]]
-        assert [v for v, _ in before] == lines[0] and [v for v, _ in after] == lines[1]
-        removed = [v for v, mark in before if mark == "removed"]
-        wanted = [v for v in lines[0] if abs(int(v)) > 20]
-        assert removed == wanted, "marked %s, not %s" % (removed, wanted)
-    elif program.output == "lines-without-last-negative":
-        lines = [line.split() for line in out.split("\r\n")[:2]]
-        assert [v for v, _ in before] == lines[0] and [v for v, _ in after] == lines[1]
-        marked = [i for i, (_, mark) in enumerate(before) if mark == "removed"]
-        negatives = [i for i, v in enumerate(lines[0]) if int(v) < 0]
-        assert marked == negatives[-1:], "marked %s, negatives at %s" % (marked, negatives)
-    elif program.output == "open-line-abs-after-negatives":
-        assert [v for v, _ in after] == values
-        inserted = [i for i, (_, mark) in enumerate(after) if mark == "inserted"]
-        expected, i = [], 0
-        while i < len(values):
-            if int(values[i]) < 0:
-                expected.append(i + 1)
-                i += 1
-            i += 1
-        assert inserted == expected, "inserted at %s, not %s" % (inserted, expected)
-        assert [v for v, _ in before] == [v for i, v in enumerate(values) if i not in expected]
-        assert not any(mark for _, mark in before), "before: %s" % before
-    else:
-        assert before == [] and after == [], "not empty: %s %s" % (before, after)
-        assert all(caption.endswith("the empty list") for caption, _ in figures)
+    drawn = (nodes_of(figures[0]), nodes_of(figures[1]))
+    wanted = program_output.drawn_lists(program, out.encode())
+    assert drawn == wanted, "%s drew %s, not %s" % (program.name, drawn, wanted)
+    if not wanted[0] and not wanted[1]:
+        assert all(caption.endswith("the empty list") for caption, _ in figures), figures
 
 
 def run_to_the_wait(page, program, **start):
