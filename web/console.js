@@ -8,9 +8,11 @@
 
   // One stream's pane: the first and the last characters of what was
   // written, with how much lies between; appended to, never rebuilt.
-  page.makePane = function (pane) {
+  // hiddenEmpty: the pane shows only once something is written to it.
+  page.makePane = function (pane, hiddenEmpty) {
     var PANE_END = page.PANE_END;
     pane.textContent = '';
+    pane.hidden = Boolean(hiddenEmpty);
     var head = document.createTextNode(''), gap = document.createElement('span'),
         tail = document.createTextNode('');
     gap.className = 'gap';
@@ -22,6 +24,7 @@
     return {
       add: function (bytes) {
         var text = decoder.decode(bytes, {stream: true});
+        if (text !== '') pane.hidden = false;
         if (headLength < PANE_END) {
           var part = text.slice(0, PANE_END - headLength);
           head.appendData(part);
@@ -78,7 +81,9 @@
 
   // The console as a new run finds it.
   page.clearConsole = function () {
+    $('output').textContent = '';
     $('report').textContent = '';
+    $('report').hidden = true;
     $('report-note').textContent = '';
     $('typed').textContent = '';
     $('result').textContent = '';

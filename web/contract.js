@@ -52,8 +52,14 @@ var morvuPage = (function () {
     // download.
     DRAWN: 200,
     PANE_END: 32768,
-    // An input larger than this stays out of the page's address.
+    // An input larger than this stays out of the page's address; one larger
+    // than TEXT_MOST is held as bytes, not as text to type in, of which
+    // FILE_HEAD bytes are shown.
     SHARED_INPUT: 8192,
+    TEXT_MOST: 65536,
+    FILE_HEAD: 1024,
+    // What the clock's reading can be, which a seed stands for.
+    CLOCK_MOST: BigInt('18446744073709551615'),
     // The learner's list holds so many values at most, and is stepped
     // through up to so many.
     OWN_MOST: 1000,

@@ -7,20 +7,28 @@
   var uploaded = null;  // the bytes of an uploaded input file, until the text is edited
   page.programs = {};
 
-  // The learner's list: integers separated by blanks or commas.
+  // The learner's list: integers separated by blanks or commas, each kept
+  // as typed, so that one the program's list cannot hold is told as it is.
   page.ownValues = function () {
     var words = $('own-list').value.split(/[\s,]+/).filter(function (w) { return w !== ''; });
     var bad = words.filter(function (w) { return !/^[+-]?[0-9]+$/.test(w); });
     if (bad.length > 0) return {error: '"' + bad[0] + '" is not an integer.'};
     if (words.length > page.OWN_MOST) return {error: 'At most ' + page.OWN_MOST + ' values, to follow them.'};
-    return words.map(Number);
+    return words;
   };
 
-  // Digits only: what the clock's reading can be.
-  page.seedText = function () {
+  // The seed, or {error}: a reading of the clock is a whole number in
+  // 0..CLOCK_MOST; empty, the run takes the clock itself.
+  page.seed = function () {
     var digits = $('seed').value.trim();
-    return /^[0-9]{1,19}$/.test(digits) ? digits : '';
+    if (digits === '' || (/^[0-9]+$/.test(digits) && BigInt(digits) <= page.CLOCK_MOST)) return digits;
+    return {error: 'The seed stands for a reading of the clock, a whole number from 0 to ' +
+                   page.CLOCK_MOST + '; "' + digits + '" is not one.'};
   };
+  function showSeed() {
+    var seed = page.seed();
+    $('seed-note').textContent = seed.error || '';
+  }
 
   page.inputBytes = function () {
     return uploaded || new TextEncoder().encode($('file-text').value);
@@ -36,20 +44,45 @@
   page.keep = function () {
     var fields = new URLSearchParams();
     fields.set('program', $('program').value);
-    if (page.seedText() !== '') fields.set('seed', page.seedText());
+    var seed = page.seed();
+    if (!seed.error && seed !== '') fields.set('seed', seed);
     if ($('source-own').checked) fields.set('list', $('own-list').value);
-    var bytes = page.inputBytes();
-    if (!page.sameBytes(bytes, page.contract.example()) && bytes.length <= page.SHARED_INPUT) {
+    var bytes = page.inputBytes(), kept = page.sameBytes(bytes, page.contract.example());
+    if (!kept && bytes.length <= page.SHARED_INPUT) {
       fields.set('input', page.base64OfBytes(bytes));
+      kept = true;
     }
+    // A link that would run another input says so.
+    $('share-note').textContent = kept ? '' : 'The page\'s address keeps an input file of up to ' +
+      page.SHARED_INPUT + ' bytes; this one, of ' + bytes.length + ' bytes, stays out of it, so a ' +
+      'link to this page runs the shipped example instead.';
     history.replaceState(null, '', '#' + fields.toString());
   };
 
+  // A file too large to type in is shown as its size and its head, and
+  // kept as bytes.
+  function showLarge(bytes) {
+    var large = bytes !== null;
+    $('file-text').hidden = large;
+    $('file-large').hidden = !large;
+    if (!large) return;
+    $('file-text').value = '';
+    $('file-size').textContent = 'A file of ' + bytes.length.toLocaleString('en') + ' bytes, too large to edit ' +
+      'here; Run reads it whole. Its first ' + page.FILE_HEAD.toLocaleString('en') + ' bytes:';
+    $('file-head').textContent = page.textOf(bytes.subarray(0, page.FILE_HEAD)) + '\n…';
+  }
+
   function setInput(bytes, asUploaded) {
-    $('file-text').value = page.textOf(bytes);
-    // Bytes that the text area cannot give back as they are stay as bytes.
-    var back = new TextEncoder().encode($('file-text').value);
-    uploaded = asUploaded && !page.sameBytes(back, bytes) ? bytes : null;
+    if (bytes.length > page.TEXT_MOST) {
+      uploaded = bytes;
+      showLarge(bytes);
+    } else {
+      showLarge(null);
+      $('file-text').value = page.textOf(bytes);
+      // Bytes that the text area cannot give back as they are stay as bytes.
+      var back = new TextEncoder().encode($('file-text').value);
+      uploaded = asUploaded && !page.sameBytes(back, bytes) ? bytes : null;
+    }
     showMark();
   }
 
@@ -66,6 +99,7 @@
       try { bytes = page.bytesOfBase64(input); } catch (e) { bytes = null; }
     }
     setInput(bytes || page.contract.example(), bytes !== null);
+    showSeed();
   };
 
   // What the chosen program takes, and what a run of it shows, in the
@@ -84,8 +118,18 @@
     option.value = option.textContent = program.name;
     $('program').appendChild(option);
   });
-  $('file-text').addEventListener('input', function () { uploaded = null; showMark(); });
+  $('file-text').addEventListener('input', function () {
+    // A text pasted in that is too large to type in becomes a file.
+    if ($('file-text').value.length > page.TEXT_MOST) {
+      setInput(new TextEncoder().encode($('file-text').value), true);
+      page.keep();
+      return;
+    }
+    uploaded = null;
+    showMark();
+  });
   $('file-text').addEventListener('change', page.keep);
+  $('seed').addEventListener('input', showSeed);
   $('seed').addEventListener('change', page.keep);
   $('own-list').addEventListener('change', page.keep);
   $('own-list').addEventListener('input', function () { $('source-own').checked = true; });

@@ -138,21 +138,27 @@
     if (current) return;
     var program = page.programs[$('program').value];
     var given = {file: program.input === 'reads-file' ? page.inputBytes() : new Uint8Array(0),
-                 seed: program.list === 'random' ? page.seedText() : '',
+                 seed: program.list === 'random' ? page.seed() : '',
                  own: ownList(program, stepping)};
-    if (given.own && given.own.error) {
-      $('own-note').textContent = given.own.error;
-      $(stepping && !$('source-own').checked ? 'step' : 'own-list').focus();
-      return;
-    }
     $('own-note').textContent = '';
     page.hideSteps();
-    page.keep();
-    setControls(true);
     page.clearConsole();
     $('drawing').textContent = '';
+    // What the run cannot take leaves no result of the run before.
+    if (given.seed.error || (given.own && given.own.error)) {
+      $('status').textContent = 'not run';
+      if (given.seed.error) {
+        $('seed').focus();
+      } else {
+        $('own-note').textContent = given.own.error;
+        $(stepping && !$('source-own').checked ? 'step' : 'own-list').focus();
+      }
+      return;
+    }
+    page.keep();
+    setControls(true);
     var job = {program: program, worker: null, chunks: [], frame: 0,
-               out: page.makePane($('output')), err: page.makePane($('report')),
+               out: page.makePane($('output')), err: page.makePane($('report'), true),
                counter: page.makeCounter()};
     current = last = job;
     startJob(job, stepping, given);

@@ -108,15 +108,16 @@
     function ownList(module, values, stepping) {
       var shape = {size: module._morvu_own_value_size(), next: module._morvu_own_next_offset(),
                    header: module._morvu_own_header() === 1};
+      // The values come as typed, so that one out of range is told so.
       var low = shape.size === 1 ? -128 : -2147483648, high = shape.size === 1 ? 127 : 2147483647;
-      var wrong = values.filter(function (v) { return v < low || v > high; });
+      var wrong = values.filter(function (v) { return BigInt(v) < BigInt(low) || BigInt(v) > BigInt(high); });
       if (wrong.length > 0) {
         postMessage({type: 'own', error: 'This program\'s list holds values in ' + low + '..' + high +
                      ', not ' + wrong[0] + '.'});
         return;
       }
       if (stepping) module._morvu_steps_start();
-      var bytes = new Uint8Array(Int32Array.from(values).buffer);
+      var bytes = new Uint8Array(Int32Array.from(values, Number).buffer);
       module.ccall('morvu_own_build', 'number', ['array', 'number'], [bytes, values.length]);
       var before = readList(module, shape, values.length);
       var steps = stepping ? recordSteps(module, shape, values.length, before) : null;
