@@ -381,7 +381,8 @@ def a_million_numbers_reach_the_wait(page, programs):
     gap = page.driver.execute_script(
         "return document.querySelector('#output .gap').textContent")
     between = expected - (shown - len(gap))
-    assert gap == "\n… %d more characters, in the whole output …\n" % between, repr(gap)
+    assert gap == "\n… %d more characters, in the whole output …\n" % between, \
+        "%d characters left out, told as %r" % (between, gap)
     # The pane is bounded, and scrolls.
     height, scrolled, window = page.driver.execute_script("""
         var pane = document.getElementById('output');
