@@ -770,7 +770,8 @@ def stepping_takes_lists_up_to_its_cap(page, programs):
             page.until(lambda: page.element("stepping").is_displayed(), "%d elements stepped" % count)
             assert page.text("own-note") == "", page.text("own-note")
         else:
-            assert "up to 50 elements" in page.text("own-note"), page.text("own-note")
+            assert "up to 50 elements" in page.text("own-note"), \
+                "%d elements not refused: %r" % (count, page.text("own-note"))
             assert not page.element("stepping").is_displayed(), "%d elements stepped" % count
 
 
