@@ -5,10 +5,14 @@ list is drawn there; a typed line and the end-of-input control each end the
 wait with status 0; a bad token shows the report with status 1, a note on
 it and no wait; the list is drawn with the right boxes and the right ones
 marked, from Head to nil with the arrows pointing that way; the report's
-address resolves in the module's debug information; a million numbers reach
-the wait; Stop ends a run; the address keeps the program and its input; a
-byte-order mark is told; the unpacked ZIP runs from file://; the page works
-from the keyboard alone and at a phone's width; a screenshot is not blank.
+address resolves in the module's debug information; the marks differ in
+pattern and contrast; a million numbers reach the wait in a bounded pane; a
+large file shows as its size and head; Stop ends a run; the address keeps
+the program and its input, and says when it cannot; a list of one's own and
+its steps, from the entry line, with the relinked box and up to the cap;
+the seed and the input errors; a byte-order mark is told; the unpacked ZIP
+runs from file://; the page works from the keyboard alone and at a phone's
+width; a screenshot is not blank. docs/web.md lists every check.
 
 usage: page_test.py SITE_DIR PROGRAM_TABLE [CHECK...]   (default every check)
 """
