@@ -74,18 +74,21 @@ def self_test():
     """The check on planted scripts: each must be found at fault, or not."""
     body = "  x();\n"
     cases = [
-        ("a long function", "(function () {\n function f() {\n%s }\n})();\n" % (body * 80), 1),
+        ("a function of 81 lines", "(function () {\n function f() {\n%s }\n})();\n" % (body * 79), 1),
         ("a function of 80 lines", "(function () {\n function f() {\n%s }\n})();\n" % (body * 78), 0),
         ("a long wrapper", "(function () {\n%s})();\n" % (body * 300), 0),
-        ("a long file", "var a;\n" * 401, 1),
+        ("a file of 401 lines", "var a;\n" * 401, 1),
+        ("a file of 400 lines", "var a;\n" * 400, 0),
         ("a long script function", "(function () {\n function w() {\n%s }\n w.toString();\n})();\n"
          % (body * 90), 0),
         ("a long function in a script function",
          "(function () {\n function w() {\n  function g() {\n%s  }\n }\n w.toString();\n})();\n"
          % (body * 90), 1),
+        # A brace read in any of these would close f early, and g would
+        # seem the file's wrapper.
         ("braces in strings, comments and patterns",
-         "(function () {\n function f() {\n  var s = '{{', t = /}{[}]/g; // }}\n  /* { */\n%s }\n"
-         " function g() {\n%s }\n})();\n" % (body * 70, body * 70), 0),
+         "(function () {\n function f() {\n  var s = '}', t = \"}\", u = `}`, v = /}[}]/g;\n"
+         "  // }\n  /* } */\n }\n function g() {\n%s }\n})();\n" % (body * 90), 1),
     ]
     wrong = []
     for what, text, expected in cases:
