@@ -1,6 +1,8 @@
 // The compiler as the lab calls it: clang++ over a tree of files given by
 // path, resolving to {ok, files, stderr} whether it succeeded or not.
-export function wrap(runClang, runLLVM) {
+// progress({doneLength, totalLength}) is told while the compiler's files
+// load, on its first run.
+export function wrap(runClang, runLLVM, progress) {
   const decoder = new TextDecoder();
   function tree(files) {
     const top = {};
@@ -22,7 +24,8 @@ export function wrap(runClang, runLLVM) {
   async function run(command, args, files) {
     let stderr = '';
     const options = {stderr: (bytes) => { if (bytes) stderr += decoder.decode(bytes, {stream: true}); },
-                     stdout: (bytes) => { if (bytes) stderr += decoder.decode(bytes, {stream: true}); }};
+                     stdout: (bytes) => { if (bytes) stderr += decoder.decode(bytes, {stream: true}); },
+                     fetchProgress: progress || (() => {})};
     try {
       const out = await command(args, tree(files), options);
       return {ok: true, files: flat(out, '', {}), stderr};

@@ -201,9 +201,8 @@
       if (!stopped) trap = {message: String(error && error.message || error), offsets: wasmOffsets(error && error.stack)};
     }
     var after = readList(x, memory);
-    after.unlinked.forEach(function (n) { n.made = n.slot >= usedBefore; });
     return {before: before, after: after, result: result, stopped: stopped, trap: trap,
-            steps: x.lab_steps(), header: x.morvu_own_header() === 1,
+            usedBefore: usedBefore, steps: x.lab_steps(), header: x.morvu_own_header() === 1,
             size: x.morvu_own_value_size(), memory: memory, exports: x};
   }
 
@@ -277,18 +276,28 @@
   }
 
   // How the learner's list after the operation went wrong beyond its values.
-  function listWords(after) {
+  // usedBefore: the heap's slots made before the operation.
+  function listWords(after, usedBefore) {
     var words = [], nodes = after.nodes.filter(function (n) { return !n.released && !n.again; });
-    var last = nodes.length > 0 ? nodes[nodes.length - 1].value : null;
-    var lastText = last === null ? 'Head' : String(last);
+    var last = nodes.length > 0 ? nodes[nodes.length - 1] : null;
+    var lastText = last === null ? 'Head' : String(last.value);
+    if (last && last.slot >= usedBefore && nodes.length > 1) {
+      lastText += ' (the node made behind ' + nodes[nodes.length - 2].value + ')';
+    }
     if (after.end === 'unset') words.push('the list is cut after ' + lastText + ': its Next was never set');
     if (after.end === 'outside') words.push('the list is cut after ' + lastText + ': its Next points outside every node');
     if (after.end === 'released') words.push('the list links to a released node after ' + lastText);
     if (after.end === 'loop') words.push('the list loops back after ' + lastText);
-    after.unlinked.forEach(function (n) {
-      words.push(n.made ? 'a node was made and never linked (it holds ' + n.value + ')'
-                        : 'the node holding ' + n.value + ' left the list and was never released');
-    });
+    var lost = after.unlinked.filter(function (n) { return n.slot < usedBefore; });
+    var made = after.unlinked.filter(function (n) { return n.slot >= usedBefore; });
+    if (lost.length > 0) {
+      words.push(lost.length === 1 ? 'the node holding ' + lost[0].value + ' left the list and was never released'
+        : lost.length + ' nodes left the list and were never released (' + valuesText(lost.map(function (n) { return n.value; })) + ')');
+    }
+    if (made.length > 0) {
+      words.push(made.length === 1 ? 'a node was made and never linked (it holds ' + made[0].value + ')'
+        : made.length + ' nodes were made and never linked (' + valuesText(made.map(function (n) { return n.value; })) + ')');
+    }
     return words;
   }
 
@@ -325,7 +334,7 @@
             entry.where = where;
             entry.words.push(faultWords(run, where, lines));
           }
-          entry.words = entry.words.concat(listWords(run.after));
+          entry.words = entry.words.concat(listWords(run.after, run.usedBefore));
           var differ = difference(mine, theirs.values);
           if (differ && !fault) entry.words.push(differ);
           if (theirs.result !== run.result && theirs.result !== -1) {

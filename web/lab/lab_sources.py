@@ -8,13 +8,33 @@ web modules' list entry, each as it is in ROOT; the lab's heap header and
 morvu_3's fast tier in place of the program's (web/lab/node_heap.h,
 web/lab/dispatch.h). Defines morvuLabSources = {files: {path: text},
 programs: {name: {operation: path}}}.
+
+lab_sources.py --link IN.html OUT.html
+
+Writes the site's front page with a way to the lab behind its header, for the
+lab's copy of the site.
 """
 import json
 import os
 import sys
 
 
+LINK = ('<nav id="lab-link"><p><a href="lab/index.html">Write it yourself</a>: an exercise\'s '
+        'operation in C++, compiled in the page and checked against the program\'s own.</p></nav>\n')
+
+
+def link(page, out):
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    if "</header>\n" not in text:
+        sys.exit(page + ": no </header> to place the lab's link behind")
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(text.replace("</header>\n", "</header>\n" + LINK, 1))
+
+
 def main():
+    if sys.argv[1] == "--link":
+        return link(sys.argv[2], sys.argv[3])
     root, out, pairs = sys.argv[1], sys.argv[2], sys.argv[3:]
     files = {}
 
