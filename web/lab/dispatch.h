@@ -7,6 +7,8 @@
 
 namespace morvu::i32::fast {
 
-inline PNode InsertAbsAfterNegatives(PNode current) noexcept { return current; }
+inline PNode InsertAbsAfterNegatives(PNode current) noexcept {
+  return current;
+}
 
 }  // namespace morvu::i32::fast

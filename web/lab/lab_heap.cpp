@@ -54,7 +54,9 @@ extern char __global_base[], __data_end[], __stack_low[], __stack_high[];
 
 namespace {
 
-std::uintptr_t PoolStart() { return reinterpret_cast<std::uintptr_t>(Pool); }
+std::uintptr_t PoolStart() {
+  return reinterpret_cast<std::uintptr_t>(Pool);
+}
 
 void Check(std::uintptr_t address, std::size_t size, int write) {
   const std::uintptr_t pool = PoolStart();
@@ -103,15 +105,33 @@ void morvu::LabGiveNode(void* node) noexcept {
 extern "C" {
 
 // What the host reads the heap by.
-std::uintptr_t lab_pool() { return PoolStart(); }
-int lab_slot_size() { return kSlotSize; }
-int lab_slots_used() { return static_cast<int>(Used); }
-const TSlot* lab_states() { return State; }
-std::uintptr_t lab_unset_next() { return kUnsetNext; }
-int lab_slots() { return static_cast<int>(kSlots); }
-std::int32_t* lab_values() { return Values; }
-int lab_values_most() { return static_cast<int>(kValuesMost); }
-double lab_steps() { return static_cast<double>(Steps); }
+std::uintptr_t lab_pool() {
+  return PoolStart();
+}
+int lab_slot_size() {
+  return kSlotSize;
+}
+int lab_slots_used() {
+  return static_cast<int>(Used);
+}
+const TSlot* lab_states() {
+  return State;
+}
+std::uintptr_t lab_unset_next() {
+  return kUnsetNext;
+}
+int lab_slots() {
+  return static_cast<int>(kSlots);
+}
+std::int32_t* lab_values() {
+  return Values;
+}
+int lab_values_most() {
+  return static_cast<int>(kValuesMost);
+}
+double lab_steps() {
+  return static_cast<double>(Steps);
+}
 void lab_start(double cap) {
   Steps = 0;
   StepCap = static_cast<std::uint64_t>(cap);
@@ -121,19 +141,31 @@ void lab_start(double cap) {
 void __asan_init() {}
 void __asan_version_mismatch_check_v8() {}
 void __asan_handle_no_return() {}
-#define LAB_ACCESS(n)                                                         \
-  void __asan_load##n(std::uintptr_t address) { Check(address, n, 0); }       \
-  void __asan_store##n(std::uintptr_t address) { Check(address, n, 1); }      \
-  void __asan_load##n##_noabort(std::uintptr_t address) { Check(address, n, 0); } \
-  void __asan_store##n##_noabort(std::uintptr_t address) { Check(address, n, 1); }
+#define LAB_ACCESS(n)                                      \
+  void __asan_load##n(std::uintptr_t address) {            \
+    Check(address, n, 0);                                  \
+  }                                                        \
+  void __asan_store##n(std::uintptr_t address) {           \
+    Check(address, n, 1);                                  \
+  }                                                        \
+  void __asan_load##n##_noabort(std::uintptr_t address) {  \
+    Check(address, n, 0);                                  \
+  }                                                        \
+  void __asan_store##n##_noabort(std::uintptr_t address) { \
+    Check(address, n, 1);                                  \
+  }
 LAB_ACCESS(1)
 LAB_ACCESS(2)
 LAB_ACCESS(4)
 LAB_ACCESS(8)
 LAB_ACCESS(16)
 #undef LAB_ACCESS
-void __asan_loadN(std::uintptr_t address, std::size_t size) { Check(address, size, 0); }
-void __asan_storeN(std::uintptr_t address, std::size_t size) { Check(address, size, 1); }
+void __asan_loadN(std::uintptr_t address, std::size_t size) {
+  Check(address, size, 0);
+}
+void __asan_storeN(std::uintptr_t address, std::size_t size) {
+  Check(address, size, 1);
+}
 void* __asan_memcpy(void* to, const void* from, std::size_t size) {
   if (size > 0) {
     Check(reinterpret_cast<std::uintptr_t>(from), size, 0);
