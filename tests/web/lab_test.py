@@ -182,8 +182,11 @@ def code_in_the_address_is_shown_not_run(page):
     shown = page.element("lab-source").get_attribute("value")
     assert shown == code, repr(shown)
     assert page.element("lab-from-address").is_displayed(), "no note on the address's code"
-    time.sleep(1)
-    assert page.text("lab-status") == "" and not diagnostics(page), "compiled before Check"
+    # The compiler loads as the view opens; the code waits for Check.
+    until(page, lambda: page.element("lab-status").get_attribute("data-loaded"), "the compiler loads")
+    time.sleep(0.5)
+    assert page.text("lab-status").startswith("Compiler loaded in "), page.text("lab-status")
+    assert not diagnostics(page) and not page.element("lab-results").is_displayed(), "compiled before Check"
     # Typing keeps the code in the address.
     page.element("lab-source").send_keys("}")
     fields = urllib.parse.parse_qs(urllib.parse.urlparse(page.driver.current_url).fragment)

@@ -132,7 +132,8 @@
         $('lab-progress').value = m.done;
       } else if (m.type === 'loaded') {
         $('lab-progress').hidden = $('lab-progress-label').hidden = true;
-        $('lab-status').textContent = 'Compiler loaded in ' + Math.round(m.time) + ' ms; compiling.';
+        $('lab-status').textContent = 'Compiler loaded in ' + Math.round(m.time) + ' ms' +
+          (running ? '; compiling.' : '.');
         $('lab-status').dataset.loaded = Math.round(m.time);
       } else if (m.type === 'built') {
         showDiagnostics(m.diagnostics);
@@ -142,6 +143,7 @@
                  (own.length === 1 ? 'message' : 'messages') + ' above.' : 'It does not link: ' + m.stderr);
         } else {
           $('lab-status').textContent = 'Compiled and linked in ' + Math.round(m.time) + ' ms; checking.';
+          $('lab-status').dataset.built = JSON.stringify(m.timings);
         }
       } else if (m.type === 'checked') {
         showResults(m.results);
@@ -156,10 +158,12 @@
     return worker;
   }
 
+  // A new worker loads the compiler again, from the browser's cache.
   function stop(why) {
     if (worker) worker.terminate();
     worker = null;
     finish(why);
+    ensureWorker().postMessage({type: 'load'});
   }
 
   function values() {
@@ -203,6 +207,9 @@
   $('lab-list').addEventListener('change', keep);
 
   restore();
+  // The compiler loads as the view opens (it is far larger than the site),
+  // with its progress shown; nothing is compiled until Check.
+  if (location.protocol !== 'file:') ensureWorker().postMessage({type: 'load'});
   if (location.protocol === 'file:') {
     var folder = decodeURIComponent(location.pathname).replace(/\/lab\/[^/]*$/, '');
     $('lab-serve').textContent = 'python3 -m http.server --bind 127.0.0.1 -d \'' + folder + '\'';
