@@ -151,7 +151,7 @@ def a_syntax_error_shows_clangs_message_at_its_line(page):
     text = own_source(page, "morvu_9").replace("  PNode previous = Header;\n",
                                               "  PNode previous = Header;\n  int unused = 0;\n", 1)
     rows, _ = check(page, "morvu_9", text)
-    assert rows and all(r[3] == "same" for r in rows), rows
+    assert rows and all(r[3] == "same" for r in rows), (rows, page.text("lab-status"))
     assert [1 for line, column, words in diagnostics(page)
             if line == 9 and "warning: unused variable 'unused'" in words], diagnostics(page)
 
@@ -218,8 +218,9 @@ def the_unpacked_lab_zip_works_served_and_says_how_from_a_file(page):
             served.close()
         # The front page of the lab's site leads to the view.
         page.driver.get("file://" + os.path.join(folder, "index.html"))
-        link = page.element("lab-link").find_element("css selector", "a")
-        assert link.get_attribute("href").endswith("/lab/index.html"), link.get_attribute("href")
+        links = page.driver.find_elements("css selector", "#lab-link a")
+        assert links and links[0].get_attribute("href").endswith("/lab/index.html"), \
+            "no way to the lab on its site's front page"
     finally:
         shutil.rmtree(unpacked, ignore_errors=True)
 
