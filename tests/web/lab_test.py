@@ -99,6 +99,10 @@ def every_own_operation_checks_same(page):
               (program, page.element("lab-status").get_attribute("data-time")))
     loaded = page.element("lab-status").get_attribute("data-loaded")
     print("     the compiler loaded in %s ms" % loaded)
+    # A value the program's width does not hold is told, not narrowed.
+    check(page, "morvu_9", own_source(page, "morvu_9"), "5 300")
+    assert page.text("lab-status") == "This program's list holds values in -128..127, not 300.", \
+        page.text("lab-status")
 
 
 # A learner's slips: (program, own text, slipped text, list, the verdict's
@@ -143,7 +147,10 @@ def a_syntax_error_shows_clangs_message_at_its_line(page):
     said = diagnostics(page)
     assert [1 for line, column, words in said
             if line == 19 and column == 23 and "error: expected ';' after expression" in words], said
-    [b for b in page.driver.find_elements("css selector", "#lab-diagnostics button")][0].click()
+    # clang's own text, with its caret under the column.
+    assert "19 |     previous = current\n" in page.text("lab-clang"), page.text("lab-clang")
+    assert "  |                       ^\n" in page.text("lab-clang"), page.text("lab-clang")
+    page.driver.find_elements("css selector", "#lab-diagnostics button")[0].click()
     caret = page.driver.execute_script(
         "var s = document.getElementById('lab-source'); return s.value.slice(0, s.selectionStart).split('\\n').length;")
     assert caret == 19, caret

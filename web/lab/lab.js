@@ -318,6 +318,14 @@
     var module = new WebAssembly.Module(built.wasm);
     var probe = runLearner(module, []);
     var lists = checkLists(probe.size);
+    var edges = checkLists(probe.size)[3].values, low = edges[0], high = edges[1];
+    var wide = (extra || []).filter(function (v) { return v < low || v > high; });
+    if (wide.length > 0) {
+      // Told, not narrowed: both modules would narrow it alike and agree.
+      return Promise.resolve([{name: 'your list', values: extra, mine: [], own: [], result: -1,
+        ownResult: -1, steps: 0, same: false, refused: true,
+        words: ['not run: this program\'s list holds values in ' + low + '..' + high + ', not ' + wide[0]]}]);
+    }
     if (extra && extra.length > 0) lists.push({name: 'your list', values: extra});
     var lines = built.source.split('\n');
     var results = [];

@@ -137,6 +137,8 @@
         $('lab-status').dataset.loaded = Math.round(m.time);
       } else if (m.type === 'built') {
         showDiagnostics(m.diagnostics);
+        $('lab-clang').textContent = m.stderr;
+        $('lab-clang-all').hidden = m.stderr === '';
         if (!m.ok) {
           var own = m.diagnostics.filter(function (d) { return d.own; });
           finish(own.length > 0 ? 'It does not compile: ' + own.length + ' ' +
@@ -147,6 +149,8 @@
         }
       } else if (m.type === 'checked') {
         showResults(m.results);
+        var refused = m.results.filter(function (r) { return r.refused; });
+        if (refused.length > 0) return finish(refused[0].words[0].replace(/^not run: t/, 'T') + '.');
         var wrong = m.results.filter(function (r) { return !r.same; }).length;
         $('lab-status').dataset.time = Math.round(m.time);
         finish(wrong === 0 ? 'Same as the program on every list.'
@@ -186,6 +190,7 @@
     $('lab-check').disabled = true;
     $('lab-stop').disabled = false;
     $('lab-diagnostics').textContent = '';
+    $('lab-clang-all').hidden = true;
     $('lab-results').hidden = true;
     $('lab-status').textContent = 'Compiling.';
     ensureWorker().postMessage({type: 'check', program: program(), source: $('lab-source').value,
