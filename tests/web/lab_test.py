@@ -154,6 +154,11 @@ def a_syntax_error_shows_clangs_message_at_its_line(page):
     caret = page.driver.execute_script(
         "var s = document.getElementById('lab-source'); return s.value.slice(0, s.selectionStart).split('\\n').length;")
     assert caret == 19, caret
+    # What the link lacks is told in the lab's terms.
+    rows, _ = check(page, "morvu_7", own_source(page, "morvu_7").replace("NewNode<TNode>()", "new TNode", 1))
+    status = page.text("lab-status")
+    assert rows is None and status.startswith("It does not link: ") and \
+        "undefined symbol: operator new" in status and "come from NewNode<TNode>()" in status, status
     # A warning does not stop the check.
     text = own_source(page, "morvu_9").replace("  PNode previous = Header;\n",
                                               "  PNode previous = Header;\n  int unused = 0;\n", 1)

@@ -114,12 +114,25 @@
           .then(function (l) {
             timings.link = now() - t0;
             var stderr = r.stderr + l.stderr;
+            if (!l.ok) stderr += linkHint(l.stderr);
             return {ok: l.ok, wasm: l.ok ? l.files['lab.wasm'] : null, stderr: stderr,
                     diagnostics: said.concat(diagnostics(l.stderr, file)), file: file,
                     source: source, timings: timings};
           });
       });
     });
+  }
+
+  // What the link lacks, said in the lab's terms: it links no library.
+  function linkHint(stderr) {
+    if (/undefined symbol: operator (new|delete)/.test(stderr)) {
+      return '\nThe lab\'s nodes come from NewNode<TNode>() and go back by DisposeNode(node); ' +
+             'new and delete have no heap here.\n';
+    }
+    if (/undefined symbol/.test(stderr)) {
+      return '\nThe lab links no library: only what the headers define inline is there.\n';
+    }
+    return '';
   }
 
   function now() {
