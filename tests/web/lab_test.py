@@ -237,6 +237,23 @@ def the_unpacked_lab_zip_works_served_and_says_how_from_a_file(page):
         shutil.rmtree(unpacked, ignore_errors=True)
 
 
+def the_lab_fits_a_phone(page):
+    page.driver.set_window_size(360, 740)
+    try:
+        open_lab(page)
+        # The widest things: the verdicts of a slip and clang's output.
+        text = own_source(page, "morvu_3")
+        check(page, "morvu_3", text.replace("      inserted->Next = following;\n", "", 1), "-2147483648 " * 8)
+        assert page.element("lab-results").is_displayed()
+        check(page, "morvu_3", text.replace("PNode following", "PNode following following", 1))
+        page.element("lab-clang-all").find_element("css selector", "summary").click()
+        wide = page.driver.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+        assert wide <= 0, "%d pixels wider than the screen" % wide
+    finally:
+        page.driver.set_window_size(1200, 1000)
+
+
 def everything_came_from_the_site(page):
     assert not QuietHandler.missing, "asked of the server and missing: %s" % QuietHandler.missing
     names = page.driver.execute_script(
@@ -251,6 +268,7 @@ CHECKS = [
     a_syntax_error_shows_clangs_message_at_its_line,
     an_endless_loop_is_stopped_and_stop_works,
     code_in_the_address_is_shown_not_run,
+    the_lab_fits_a_phone,
     the_unpacked_lab_zip_works_served_and_says_how_from_a_file,
     everything_came_from_the_site,
 ]
