@@ -94,6 +94,7 @@ def every_own_operation_checks_same(page):
         assert rows, "%s: no verdicts: %r" % (program, page.text("lab-status"))
         wrong = [r for r in rows if r[3] != "same"]
         assert not wrong, "%s: %r" % (program, wrong)
+        assert not page.element("lab-progress-label").is_displayed(), "the load's bar after the load"
         assert any(r[0].startswith("your list: 4 -9 0 -9") for r in rows), rows
         print("     %s: compiled, linked and checked in %s ms" %
               (program, page.element("lab-status").get_attribute("data-time")))
@@ -147,6 +148,12 @@ def a_syntax_error_shows_clangs_message_at_its_line(page):
     said = diagnostics(page)
     assert [1 for line, column, words in said
             if line == 19 and column == 23 and "error: expected ';' after expression" in words], said
+    # Its line is marked beside the editor, with the message.
+    marks = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('#lab-gutter span')).map(function (s, i) {
+          return [i + 1, s.className, s.title];
+        }).filter(function (m) { return m[1]; });""")
+    assert marks == [[19, "error", "23: expected ';' after expression"]], marks
     # clang's own text, with its caret under the column.
     assert "19 |     previous = current\n" in page.text("lab-clang"), page.text("lab-clang")
     assert "  |                       ^\n" in page.text("lab-clang"), page.text("lab-clang")

@@ -44,6 +44,7 @@
 
   function start(text) {
     $('lab-source').value = text;
+    showDiagnostics([]);
     $('lab-from-address').hidden = true;
     keep();
   }
@@ -70,7 +71,33 @@
     $('lab-source').setSelectionRange(at, at + 1);
   }
 
+  // The line numbers, each line with a message marked (an error over a
+  // warning) and the message as its title.
+  var marked = {};
+  function gutter() {
+    var count = $('lab-source').value.split('\n').length, pre = $('lab-gutter');
+    pre.textContent = '';
+    for (var line = 1; line <= count; ++line) {
+      var span = document.createElement('span');
+      span.textContent = line + (line < count ? '\n' : '');
+      if (marked[line]) {
+        span.className = marked[line].kind;
+        span.title = marked[line].text;
+      }
+      pre.appendChild(span);
+    }
+    pre.scrollTop = $('lab-source').scrollTop;
+  }
+
   function showDiagnostics(list) {
+    marked = {};
+    list.filter(function (d) { return d.own && d.kind !== 'note'; }).forEach(function (d) {
+      var kind = d.kind === 'warning' ? 'warning' : 'error', was = marked[d.line];
+      if (!was || (was.kind === 'warning' && kind === 'error')) {
+        marked[d.line] = {kind: kind, text: d.column + ': ' + d.message};
+      }
+    });
+    gutter();
     var ol = $('lab-diagnostics');
     ol.textContent = '';
     list.filter(function (d) { return d.own; }).forEach(function (d) {
@@ -189,7 +216,7 @@
     $('lab-from-address').hidden = true;
     $('lab-check').disabled = true;
     $('lab-stop').disabled = false;
-    $('lab-diagnostics').textContent = '';
+    showDiagnostics([]);
     $('lab-clang-all').hidden = true;
     $('lab-results').hidden = true;
     $('lab-status').textContent = 'Compiling.';
@@ -206,12 +233,19 @@
     describe();
     start(MorvuLab.emptyText(morvuLabSources, program()));
     $('lab-results').hidden = true;
-    $('lab-diagnostics').textContent = '';
+    showDiagnostics([]);
   });
-  $('lab-source').addEventListener('input', keep);
+  $('lab-source').addEventListener('input', function () {
+    keep();
+    gutter();
+  });
+  $('lab-source').addEventListener('scroll', function () {
+    $('lab-gutter').scrollTop = $('lab-source').scrollTop;
+  });
   $('lab-list').addEventListener('change', keep);
 
   restore();
+  gutter();
   // The compiler loads as the view opens (it is far larger than the site),
   // with its progress shown; nothing is compiled until Check.
   if (location.protocol !== 'file:') ensureWorker().postMessage({type: 'load'});
