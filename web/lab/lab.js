@@ -2,7 +2,7 @@
 // linked with the lab's harness (the lists built by the web modules' own
 // entry, web/own_list.cpp, over the watched heap of lab_heap.cpp) and checked
 // against the program's own compiled operation on the same lists. Shared by
-// the page's worker (lab/worker.js) and Node.js (lab/check.js); the caller
+// the page's worker (worker.js) and Node.js (check.mjs); the caller
 // gives the compiler and the program's module, this file does the rest.
 // The sources it compiles come from the build (lab/sources.js): the
 // project's own headers and operation files, as they are.
@@ -238,13 +238,18 @@
   }
 
   // The pointer expression in front of the access at a column: clang puts a
-  // member access's line at its member, so "current->Value" at "Value" is
-  // "current".
+  // load through a member at its member, so "current->Value" at "Value" is
+  // "current", and a store at its "=".
   function pointerAt(lineText, column) {
     var before = lineText.slice(0, Math.max(0, column - 1));
     var m = /([A-Za-z_]\w*(?:\s*(?:->|\.)\s*[A-Za-z_]\w*)*)\s*->\s*$/.exec(before);
     if (m) return m[1].replace(/\s+/g, '');
-    m = /\*\s*([A-Za-z_]\w*)\s*$/.exec(before + lineText.slice(column - 1, column + 40).replace(/^(\*\s*[A-Za-z_]\w*).*$/, '$1'));
+    // A store's line is at its "=": "current->Next = ...".
+    m = /([A-Za-z_]\w*(?:\s*(?:->|\.)\s*[A-Za-z_]\w*)*)\s*->\s*[A-Za-z_]\w*\s*$/.exec(before);
+    if (m) return m[1].replace(/\s+/g, '');
+    // "*name" from the column on, or ending just before it.
+    m = /^\(?\*\s*([A-Za-z_]\w*)/.exec(lineText.slice(Math.max(0, column - 1))) ||
+        /\*\s*([A-Za-z_]\w*)\)?\s*$/.exec(before);
     return m ? m[1] : null;
   }
 
