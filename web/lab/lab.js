@@ -12,7 +12,7 @@
   // Every run stops after this many edges of the learner's code: a walk of
   // the longest list takes a few tens of thousands.
   var STEP_CAP = 2000000;
-  var FAULT = {NULL: 1, RELEASED: 2, OUTSIDE: 3, EXHAUSTED: 4, STEPS: 5, BAD_RELEASE: 6};
+  var FAULT = {NULL: 1, RELEASED: 2, OUTSIDE: 3, EXHAUSTED: 4, STEPS: 5, BAD_RELEASE: 6, STACK: 7};
   var SLOT = {NEVER: 0, LIVE: 1, RELEASED: 2};
 
   var common = ['--target=wasm32-wasi', '-std=c++20', '-fno-exceptions', '-fno-rtti',
@@ -259,7 +259,8 @@
   // What a stopped run or a wrong list means, in words. `where` is the
   // learner's line and column ({line, column}) or null.
   function faultWords(run, where, sourceLines) {
-    var s = run.stopped, place = where ? 'line ' + where.line + ', column ' + where.column + ': ' : '';
+    var s = run.stopped;
+    var place = !where ? '' : 'line ' + where.line + (where.column > 0 ? ', column ' + where.column : '') + ': ';
     var pointer = where ? pointerAt(sourceLines[where.line - 1] || '', where.column) : null;
     var what = s && s.write ? 'writes' : 'reads';
     if (!s) {
@@ -287,6 +288,8 @@
         return place + 'the lab\'s heap of ' + run.exports.lab_slots() + ' nodes is used up: a loop that makes a node at every turn?';
       case FAULT.STEPS:
         return place + 'stopped after ' + STEP_CAP + ' steps: a loop that does not end?';
+      case FAULT.STACK:
+        return place + 'the stack ran out: a call that calls itself without end?';
       case FAULT.BAD_RELEASE:
         return place + 'DisposeNode of something that is not a live node (released twice, or never made)';
     }

@@ -18,6 +18,7 @@ enum TFault : int {
   kExhausted = 4,   // every node of the heap was made
   kSteps = 5,       // the step cap: a loop that does not end
   kBadRelease = 6,  // DisposeNode of something that is not a live node
+  kStack = 7,       // the stack ran out: the learner's frames passed its end
 };
 
 enum TSlot : std::uint8_t { kNever, kLive, kReleasedSlot };
@@ -59,6 +60,12 @@ std::uintptr_t PoolStart() {
 }
 
 void Check(std::uintptr_t address, std::size_t size, int write) {
+  // Nothing guards the stack's end in the module's memory: a frame past it
+  // lies over the data, so the check comes first.
+  if (reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) <
+      reinterpret_cast<std::uintptr_t>(__stack_low)) {
+    lab_fault(kStack, address, write);
+  }
   const std::uintptr_t pool = PoolStart();
   if (address >= pool && address < pool + sizeof Pool) {
     const std::size_t slot = (address - pool) / kSlotSize, at = (address - pool) % kSlotSize;
