@@ -3,7 +3,8 @@
 // entry, web/own_list.cpp, over the watched heap of lab_heap.cpp) and checked
 // against the program's own compiled operation on the same lists. Shared by
 // the page's worker (worker.js) and Node.js (check.mjs); the caller
-// gives the compiler and the program's module, this file does the rest.
+// gives the compiler and the program's module, this file does the rest, and
+// words.js says what it found.
 // The sources it compiles come from the build (lab/sources.js): the
 // project's own headers and operation files, as they are.
 (function (root) {
@@ -12,7 +13,7 @@
   // Every run stops after this many edges of the learner's code: a walk of
   // the longest list takes a few tens of thousands.
   var STEP_CAP = 2000000;
-  var FAULT = {NULL: 1, RELEASED: 2, OUTSIDE: 3, EXHAUSTED: 4, STEPS: 5, BAD_RELEASE: 6, STACK: 7};
+  var words = typeof module === 'object' && module.exports ? require('./words.js') : root.MorvuLabWords;
   var SLOT = {NEVER: 0, LIVE: 1, RELEASED: 2};
 
   var common = ['--target=wasm32-wasi', '-std=c++20', '-fno-exceptions', '-fno-rtti',
@@ -237,101 +238,6 @@
     return {values: list, result: result};
   }
 
-  // The pointer expression in front of the access at a column: clang puts a
-  // load through a member at its member, so "current->Value" at "Value" is
-  // "current", and a store at its "=".
-  function pointerAt(lineText, column) {
-    var before = lineText.slice(0, Math.max(0, column - 1));
-    var m = /([A-Za-z_]\w*(?:\s*(?:->|\.)\s*[A-Za-z_]\w*)*)\s*->\s*$/.exec(before);
-    if (m) return m[1].replace(/\s+/g, '');
-    // A store's line is at its "=": "current->Next = ...".
-    m = /([A-Za-z_]\w*(?:\s*(?:->|\.)\s*[A-Za-z_]\w*)*)\s*->\s*[A-Za-z_]\w*\s*$/.exec(before);
-    if (m) return m[1].replace(/\s+/g, '');
-    // "*name" from the column on, or ending just before it.
-    m = /^\(?\*\s*([A-Za-z_]\w*)/.exec(lineText.slice(Math.max(0, column - 1))) ||
-        /\*\s*([A-Za-z_]\w*)\)?\s*$/.exec(before);
-    return m ? m[1] : null;
-  }
-
-  function plural(n, one, many) { return n === 1 ? one : many; }
-  function valuesText(values) { return values.length === 0 ? 'the empty list' : values.join(' '); }
-
-  // What a stopped run or a wrong list means, in words. `where` is the
-  // learner's line and column ({line, column}) or null.
-  function faultWords(run, where, sourceLines) {
-    var s = run.stopped;
-    var place = !where ? '' : 'line ' + where.line + (where.column > 0 ? ', column ' + where.column : '') + ': ';
-    var pointer = where ? pointerAt(sourceLines[where.line - 1] || '', where.column) : null;
-    var what = s && s.write ? 'writes' : 'reads';
-    if (!s) {
-      if (/call stack/i.test(run.trap.message)) return place + 'the stack ran out: a call that calls itself without end?';
-      return place + 'the module stopped: ' + run.trap.message;
-    }
-    var unset = run.exports.lab_unset_next() >>> 0;
-    switch (s.fault) {
-      case FAULT.NULL:
-        return place + (pointer ? pointer + ' is null, and the code ' + what + ' through it'
-                                : 'a ' + (s.write ? 'write' : 'read') + ' through a null pointer');
-      case FAULT.RELEASED: {
-        var view = new DataView(run.memory.buffer), pool = run.exports.lab_pool();
-        var slot = Math.floor((s.address - pool) / run.exports.lab_slot_size());
-        var at = pool + slot * run.exports.lab_slot_size();
-        var held = run.size === 1 ? view.getInt8(at) : view.getInt32(at, true);
-        return place + (pointer || 'a pointer') + ' points to a released node (it held ' + held + ')';
-      }
-      case FAULT.OUTSIDE:
-        if (s.address >= unset) {
-          return place + (pointer || 'a pointer') + ' was taken from a Next that was never set';
-        }
-        return place + (pointer || 'a pointer') + ' points outside every node (the code ' + what + ' at ' + s.address + ')';
-      case FAULT.EXHAUSTED:
-        return place + 'the lab\'s heap of ' + run.exports.lab_slots() + ' nodes is used up: a loop that makes a node at every turn?';
-      case FAULT.STEPS:
-        return place + 'stopped after ' + STEP_CAP + ' steps: a loop that does not end?';
-      case FAULT.STACK:
-        return place + 'the stack ran out: a call that calls itself without end?';
-      case FAULT.BAD_RELEASE:
-        return place + 'DisposeNode of something that is not a live node (released twice, or never made)';
-    }
-    return place + 'stopped';
-  }
-
-  // How the learner's list after the operation went wrong beyond its values.
-  // usedBefore: the heap's slots made before the operation.
-  function listWords(after, usedBefore) {
-    var words = [], nodes = after.nodes.filter(function (n) { return !n.released && !n.again; });
-    var last = nodes.length > 0 ? nodes[nodes.length - 1] : null;
-    var lastText = last === null ? 'Head' : String(last.value);
-    if (last && last.slot >= usedBefore && nodes.length > 1) {
-      lastText += ' (the node made behind ' + nodes[nodes.length - 2].value + ')';
-    }
-    if (after.end === 'unset') words.push('the list is cut after ' + lastText + ': its Next was never set');
-    if (after.end === 'outside') words.push('the list is cut after ' + lastText + ': its Next points outside every node');
-    if (after.end === 'released') words.push('the list links to a released node after ' + lastText);
-    if (after.end === 'loop') words.push('the list loops back after ' + lastText);
-    var lost = after.unlinked.filter(function (n) { return n.slot < usedBefore; });
-    var made = after.unlinked.filter(function (n) { return n.slot >= usedBefore; });
-    if (lost.length > 0) {
-      words.push(lost.length === 1 ? 'the node holding ' + lost[0].value + ' left the list and was never released'
-        : lost.length + ' nodes left the list and were never released (' + valuesText(lost.map(function (n) { return n.value; })) + ')');
-    }
-    if (made.length > 0) {
-      words.push(made.length === 1 ? 'a node was made and never linked (it holds ' + made[0].value + ')'
-        : made.length + ' nodes were made and never linked (' + valuesText(made.map(function (n) { return n.value; })) + ')');
-    }
-    return words;
-  }
-
-  // Where two lists first differ, in words; null when they are the same.
-  function difference(mine, own) {
-    for (var i = 0; i < Math.max(mine.length, own.length); ++i) {
-      if (i >= mine.length) return 'your list ends after ' + i + ' ' + plural(i, 'element', 'elements') + '; the program\'s goes on with ' + own[i];
-      if (i >= own.length) return 'your list has more: element ' + (i + 1) + ' is ' + mine[i] + ', where the program\'s has ended';
-      if (mine[i] !== own[i]) return 'element ' + (i + 1) + ' differs: yours is ' + mine[i] + ', the program\'s ' + own[i];
-    }
-    return null;
-  }
-
   // Checks a built module against the program's own on every list. locate
   // (offsets) resolves to [{line, column}] of the learner's file, or null.
   // Resolves to [{name, values, same, words, mine, own}].
@@ -361,10 +267,10 @@
         return (fault ? Promise.resolve(locate(fault.offsets)) : Promise.resolve(null)).then(function (where) {
           if (fault) {
             entry.where = where;
-            entry.words.push(faultWords(run, where, lines));
+            entry.words.push(words.faultWords(run, where, lines, STEP_CAP));
           }
-          entry.words = entry.words.concat(listWords(run.after, run.usedBefore));
-          var differ = difference(mine, theirs.values);
+          entry.words = entry.words.concat(words.listWords(run.after, run.usedBefore));
+          var differ = words.difference(mine, theirs.values);
           if (differ && !fault) entry.words.push(differ);
           if (theirs.result !== run.result && theirs.result !== -1) {
             entry.words.push('your answer is ' + (run.result === 1 ? 'TRUE' : 'FALSE') +
@@ -405,8 +311,7 @@
 
   var api = {STEP_CAP: STEP_CAP, exercise: exercise, emptyText: emptyText, build: build,
              check: check, checkLists: checkLists, codeOffset: codeOffset,
-             firstInFile: firstInFile, diagnostics: diagnostics, runLearner: runLearner,
-             pointerAt: pointerAt, difference: difference};
+             firstInFile: firstInFile, diagnostics: diagnostics, runLearner: runLearner};
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.MorvuLab = api;
 })(this);

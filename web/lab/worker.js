@@ -4,7 +4,7 @@
 // 'built' (the diagnostics), 'checked' (the verdicts), 'failed'.
 /* global MorvuLab, morvuLabSources */
 'use strict';
-importScripts('sources.js', 'lab.js');
+importScripts('sources.js', 'words.js', 'lab.js');
 
 var compiler = null, harnessCache = {}, ownModules = {};
 
