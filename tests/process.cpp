@@ -190,11 +190,17 @@ std::string Stream::ReadUntil(const std::function<bool(const std::string&)>& don
 
 // --- Children ---
 
-std::string ProgramPath(std::string_view name) {
+namespace {
+std::string BinDir() {
   const char* dir = std::getenv("MORVU_TEST_BIN_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR;
+}
+}  // namespace
+
+std::string ProgramPath(std::string_view name) {
   // A web program is the script that Node.js runs; its report names the module.
   std::string file = ForWeb() ? std::string(name) + ".js" : ModuleOf(name);
-  return std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) + "/" + file;
+  return BinDir() + "/" + file;
 }
 
 namespace {
@@ -219,10 +225,8 @@ std::string ModuleOf(std::string_view program) {
   // The launcher runs a program's SIMD twin where it has one, unless the
   // emulator is an engine without SIMD (tests/web/without_simd.js).
   std::string simd = std::string(program) + ".simd.wasm";
-  const char* dir = std::getenv("MORVU_TEST_BIN_DIR");
-  const bool twin = std::getenv("MORVU_TEST_WEB_PLAIN") == nullptr &&
-                    access((std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) +
-                            "/" + simd).c_str(), F_OK) == 0;
+  bool twin = std::getenv("MORVU_TEST_WEB_PLAIN") == nullptr &&
+              access((BinDir() + "/" + simd).c_str(), F_OK) == 0;
   return twin ? simd : std::string(program) + ".wasm";
 }
 
@@ -490,9 +494,8 @@ bool HaveAddr2line() {
   // The debug information of a web program is its module's.
   if (ForWeb() && program.ends_with(".js")) {
     const std::size_t name = program.rfind('/') + 1;
-    return ResolvesTo(program.substr(0, name) +
-                          ModuleOf(program.substr(name, program.size() - 3 - name)),
-                      err, function, source_line);
+    std::string module = ModuleOf(program.substr(name, program.size() - 3 - name));
+    return ResolvesTo(program.substr(0, name) + module, err, function, source_line);
   }
   // Where the statement's call lies before the address is the resolver's, which
   // every harness shares.
