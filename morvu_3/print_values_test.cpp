@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "list/runtime/failure.h"
-#include "morvu_3/loader_testing.h"
+#include "morvu_3/choice/choice.h"
+#include "morvu_3/fast/fast_tier.h"
+#include "morvu_3/fast/print_elements.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/held_output.h"
 #include "tests/support/list_table.h"
@@ -24,16 +27,36 @@ using test::TValues;
 constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
 
+// The printers: the plain one, one statement per element, and the fast
+// tier's with each way of filling the held room that this processor runs.
+struct TPrinter {
+  const char* Name;
+  fast::TFillRoom Fill;  // null: the plain printer
+};
+
+std::vector<TPrinter> Printers() {
+  std::vector<TPrinter> printers = {{"Plain", nullptr}, {"Fast", fast::FillRoomPlain}};
+  if (kMachineFeatures.Lzcnt) printers.push_back({"FastLzcnt", fast::FillRoomLzcnt});
+  return printers;
+}
+
+void Print(PNode& Head, const TPrinter& printer) {
+  if (printer.Fill == nullptr) {
+    PrintValues(Head);
+  } else {
+    fast::PrintValues(Head, printer.Fill);
+  }
+}
+
 using TPrintCase = test::TListCase<std::string>;
 using PrintTable = test::TListTable<std::string>;
 
 // By the plain printer, one statement per element, and by the fast tier.
 TEST_P(PrintTable, WritesEachValueAndABlankWithNoLineBreak) {
   const TPrintCase& c = GetParam();
-  for (bool fast_tier : {false, true}) {
-    fast::TFastListsScope ways(fast_tier);
+  for (const TPrinter& printer : Printers()) {
     PNode Head = test::MakeHeaderList<TNode>(c.List, -1);
-    EXPECT_EQ(test::CaptureOutput([&] { PrintValues(Head); }), c.Expected) << fast_tier;
+    EXPECT_EQ(test::CaptureOutput([&] { Print(Head, printer); }), c.Expected) << printer.Name;
     EXPECT_EQ(test::ListValues(Head->Next), c.List);
   }
 }
@@ -50,16 +73,13 @@ INSTANTIATE_TEST_SUITE_P(Lists, PrintTable, testing::ValuesIn(kPrints),
 // straight into it while another element fits and hands the element that
 // would fill it to the checked statement; the 12-byte values that end exactly
 // at the buffer's end catch a room check that is off by one. Each test runs
-// both printers.
-class LongPrint : public test::THeapTest, public testing::WithParamInterface<bool> {
- protected:
-  fast::TFastListsScope Ways{GetParam()};
-};
+// every printer.
+class LongPrint : public test::THeapTest, public testing::WithParamInterface<TPrinter> {};
 
 TEST_P(LongPrint, AFileGetsExactlyTheText) {
   for (const TValues& values : {test::RandomValues(100000), test::ExactFill()}) {
     PNode Head = test::MakeHeaderList<TNode>(values);
-    EXPECT_EQ(test::CaptureOutput([&] { PrintValues(Head); }), test::ElementsText(values));
+    EXPECT_EQ(test::CaptureOutput([&] { Print(Head, GetParam()); }), test::ElementsText(values));
   }
 }
 
@@ -76,7 +96,7 @@ TEST_P(LongPrint, AFailedWriteOfTheFullBufferRaises) {
   {
     test::TStandardOutputTo redirect(pipe.Write.Get());
     try {
-      PrintValues(Head);
+      Print(Head, GetParam());
     } catch (const EInOutError& failure) {
       code = failure.Code();
     }
@@ -85,8 +105,8 @@ TEST_P(LongPrint, AFailedWriteOfTheFullBufferRaises) {
   EXPECT_EQ(code, 1000 + EPIPE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Printers, LongPrint, testing::Bool(),
-                         [](const auto& test) { return test.param ? "Fast" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(Printers, LongPrint, testing::ValuesIn(Printers()),
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 }  // namespace
 }  // namespace morvu::i32
