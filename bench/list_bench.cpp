@@ -13,9 +13,9 @@
 #include "list/nodes/node_arena.h"
 #include "list/nodes/node_heap.h"
 #include "morvu_10/remove_last_negative.h"
+#include "morvu_3/choice/choice.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/loader.h"
-#include "morvu_3/choice/choice.h"
 #include "morvu_3/testing/loader_testing.h"
 #include "morvu_5/is_progression.h"
 #include "morvu_7/append_max_plus_one.h"
@@ -159,8 +159,8 @@ void BM_PlainOrFast(benchmark::State& state) {
     value = std::min<std::int64_t>(value + random() % (9 * value), 2147483647);
     bytes += ((random() & 1) != 0 ? "-" : "") + std::to_string(value) + ' ';
   }
-  const i32::TWays ways =
-      i32::ChooseWays(bytes.size(), fast_tier ? i32::TLoadPath::ChunksAvx2 : i32::TLoadPath::Reference);
+  const i32::TWays ways = i32::ChooseWays(
+      bytes.size(), fast_tier ? i32::TLoadPath::ChunksAvx2 : i32::TLoadPath::Reference);
   for (auto _ : state) {
     std::optional<TFreshNodes> nodes(std::in_place);
     i32::PNode head = nullptr;

@@ -83,9 +83,9 @@ bool MachineLacks(TLoadPath path) {
 class TMachineNote : public testing::Environment {
  public:
   void SetUp() override {
-    const char* const avx2 = !loader::kHasChunksAvx2          ? "This build has no AVX2 way"
-                             : kMachineFeatures.Avx2          ? "This processor has AVX2"
-                                                              : "This processor has no AVX2";
+    const char* const avx2 = !loader::kHasChunksAvx2 ? "This build has no AVX2 way"
+                             : kMachineFeatures.Avx2 ? "This processor has AVX2"
+                                                     : "This processor has no AVX2";
     std::printf("%s; the loader reads with the %s way by default.\n", avx2,
                 PathName(MachineLoad()).c_str());
   }
@@ -230,7 +230,8 @@ TEST_P(TokenTable, ReadsTheValueOrFails106) {
     EXPECT_EQ(Load(Room(path, c.Token), path), expected) << "from the node arena";
   }
   for (std::size_t split = 1; split < c.Token.size(); ++split) {
-    EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}, path), expected) << "split " << split;
+    EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}, path), expected)
+        << "split " << split;
   }
   // The way itself takes what it is meant for, with the right value, and
   // nothing else: a way that passed every token on would pass the rest.
@@ -526,7 +527,8 @@ TEST_P(LoadPath, RoundTripOfRandomTokens) {
 
     SCOPED_TRACE("seed " + std::to_string(seed) + ", text " + testing::PrintToString(text));
     EXPECT_EQ(Load(text, GetParam()), Values(values));
-    EXPECT_EQ(LoadInPieces(text, {1 + below(300), 1 + below(5), 1 + below(50)}, GetParam()), Values(values));
+    EXPECT_EQ(LoadInPieces(text, {1 + below(300), 1 + below(5), 1 + below(50)}, GetParam()),
+              Values(values));
   }
 }
 

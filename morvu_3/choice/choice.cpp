@@ -53,7 +53,11 @@ std::optional<std::uint64_t> InputFileSize() noexcept {
 }
 
 void LoadFromFile(PNode& Header, const TWays& ways) {
-  if (!ways.Fast || !fast::LoadFromFile(Header, ways.Load)) LoadFromFile(Header);
+  if (ways.Fast) {
+    fast::LoadFromFile(Header, ways.Load);
+  } else {
+    LoadFromFile(Header);
+  }
 }
 
 void InsertAbsAfterNegatives(PNode& Header, const TWays& ways) {

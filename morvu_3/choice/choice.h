@@ -57,9 +57,7 @@ TWays ChooseWays(std::optional<std::uint64_t> input_bytes,
 // opened.
 std::optional<std::uint64_t> InputFileSize() noexcept;
 
-// The three steps by the ways chosen. The fast load that does not take the
-// file (a failure, a token that is no number) leaves it all to the plain
-// load, which reports the failure at its own statement.
+// The three steps by the ways chosen.
 void LoadFromFile(PNode& Header, const TWays& ways);
 void InsertAbsAfterNegatives(PNode& Header, const TWays& ways);
 void PrintValues(PNode& Header, const TWays& ways);

@@ -110,9 +110,8 @@ TEST(Choice, TheProcessorsAnswerIsTheKernels) {
   const std::set<std::string> flags = KernelFlags();
   if (flags.empty()) GTEST_SKIP() << "no processor flags in /proc/cpuinfo";
   const TProcessorFeatures features = ProcessorFeatures();
-  EXPECT_EQ(features.Avx2,
-            loader::kHasChunksAvx2 && flags.contains("avx2") && flags.contains("bmi1") &&
-                flags.contains("bmi2"));
+  EXPECT_EQ(features.Avx2, loader::kHasChunksAvx2 && flags.contains("avx2") &&
+                               flags.contains("bmi1") && flags.contains("bmi2"));
   EXPECT_EQ(features.Lzcnt, flags.contains("abm"));
   EXPECT_EQ(kMachineFeatures.Avx2, features.Avx2);
   EXPECT_EQ(kMachineFeatures.Lzcnt, features.Lzcnt);

@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "list/nodes/node_heap.h"
-#include "list/platform/platform.h"
 #include "list/runtime/std_output.h"
 #include "morvu_3/fast/feed_block.h"
 #include "morvu_3/fast/insert_from_run.h"
@@ -15,17 +14,6 @@
 namespace morvu::i32::fast {
 
 namespace {
-
-// Static, so the load's memory is fixed before it starts.
-alignas(64) char input[256 * 1024];
-
-void Release(PNode& Header) {
-  while (Header != nullptr) {
-    const PNode next = Header->Next;
-    DisposeNode(Header);
-    Header = next;
-  }
-}
 
 // Links the rest of the list back behind `current` and its new node, also
 // when the plain walk's allocation raises.
@@ -58,47 +46,34 @@ struct TRelink {
 }  // namespace
 
 bool FeedLoad(TLoader& loader, std::string_view block, TLoadPath path) {
-  if (loader.Token.State == TTokenState::Ended) return true;
-  if (block.empty()) {
-    // The token under way, known to be a number, ended by the plain step.
-    std::int32_t number;
-    if (loader.Token.State != TTokenState::Gap && !loader::EndToken(loader.Token, number)) {
-      return false;
-    }
-    morvu::i32::FeedLoad(loader, block);
-    return true;
+  // The end of the input, and all after the end mark, are the plain step's.
+  if (block.empty() || loader.Token.State == TTokenState::Ended) {
+    return morvu::i32::FeedLoad(loader, block);
   }
   const auto* const begin = reinterpret_cast<const unsigned char*>(block.data());
   const auto* const end = begin + block.size();
   switch (path) {
     case TLoadPath::Reference:
     case TLoadPath::Words:
+      FeedBlock<loader::TChunkWay::None>(loader, begin, end);
       break;
     case TLoadPath::Chunks:
-      return FeedBlock<loader::TChunkWay::Sse2>(loader, begin, end);
+      FeedBlock<loader::TChunkWay::Sse2>(loader, begin, end);
+      break;
     case TLoadPath::ChunksAvx2:
-      return FeedBlock<loader::TChunkWay::Avx2>(loader, begin, end);
+      FeedBlock<loader::TChunkWay::Avx2>(loader, begin, end);
+      break;
   }
-  return FeedBlock<loader::TChunkWay::None>(loader, begin, end);
+  return loader.Token.State != TTokenState::Ended;
 }
 
-bool LoadFromFile(PNode& Header, TLoadPath path) {
-  TFile file;
-  if (OpenFileForReading(kInputFileName, file) != 0) return false;
+void LoadFromFile(PNode& Header, TLoadPath path) {
+  TFile file = OpenInput();
   TLoader loader;
   StartLoad(loader, Header);
-  bool taken = true;
-  for (;;) {
-    std::size_t n = 0;
-    if (ReadFromFile(file, input, sizeof input, n) != 0 || !FeedLoad(loader, {input, n}, path)) {
-      taken = false;
-      break;
-    }
-    if (n == 0 || loader.Token.State == TTokenState::Ended) break;
-  }
-  if (CloseFile(file) != 0) taken = false;
-  if (!taken) Release(Header);
-  return taken;
+  bool more = true;
+  while (more) more = FeedLoad(loader, ReadInput(file), path);
+  CloseInput(file);
 }
 
 void InsertAbsAfterNegatives(PNode& Header) {

@@ -23,18 +23,14 @@ namespace morvu::i32::fast {
 // (loader_chunks_sse2.cpp) or AVX2 (loader_chunks_avx2.cpp).
 enum class TLoadPath : std::uint8_t { Reference, Words, Chunks, ChunksAvx2 };
 
-// One block, by the ways up to `path`. False, with the list as far as it got,
-// at a token that is no number, which this leaves to the plain load to
-// report; it raises only when the heap is exhausted, at the plain FeedLoad's
-// statement. An empty block is the end of the input.
+// One block, by the ways up to `path`, as the plain FeedLoad reads it and
+// with its result: a token that is no number, and an exhausted heap, are
+// raised by the plain FeedLoad's statement, which each such token is handed.
 bool FeedLoad(TLoader& loader, std::string_view block, TLoadPath path);
 
-// The whole input file, block by block through FeedLoad. False when it does
-// not take the file: it cannot be opened, read or closed, or holds a token
-// that is no number. Header is then null again and its nodes released, so
-// the plain load reads the file from its start and reports the failure at
-// its own statement.
-bool LoadFromFile(PNode& Header, TLoadPath path);
+// The whole input file, through FeedLoad, by the plain load's own checked
+// statements on the file (morvu_3/load_from_file.h).
+void LoadFromFile(PNode& Header, TLoadPath path);
 
 // The insertion from the node arena's runs (insert_from_run.h); from any
 // other heap the plain walk does it all.

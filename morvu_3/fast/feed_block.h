@@ -31,39 +31,28 @@ namespace morvu::i32::fast {
   return true;
 }
 
-// Whether the token `token` holds so far, followed by the bytes from `p`,
-// is a number where it ends: the reference stepped over a copy, which
-// appends nothing. Moves `p` past the separator or the end mark that ends it,
-// or to `end` when it runs on into the next block.
-[[gnu::always_inline]] inline bool RestIsNumber(TToken token, const unsigned char*& p,
-                                                const unsigned char* end) {
+// Past the separator or the end mark that ends the token at `p`, or `end`
+// when it runs on into the next block.
+[[gnu::always_inline]] inline const unsigned char* PastToken(const unsigned char* p,
+                                                             const unsigned char* end) {
   using namespace loader;
-  PNode untouched = nullptr;
-  for (; p != end; ++p) {
-    const TClass cls = kClassOf[*p];
-    if (cls == TClass::Separator || cls == TClass::EndMark) {
-      ++p;
-      std::int32_t number;
-      return token.State == TTokenState::Gap || EndToken(token, number);
-    }
-    if (!Step(token, untouched, *p)) return false;
-  }
-  return true;
+  while (p != end && kClassOf[*p] != TClass::Separator && kClassOf[*p] != TClass::EndMark) ++p;
+  return p == end ? p : p + 1;
 }
 
 // The bytes from `from` to `to` through the plain step.
 [[gnu::always_inline]] inline void FeedPlainly(TLoader& loader, const unsigned char* from,
                                                const unsigned char* to) {
-  morvu::i32::FeedLoad(loader, {reinterpret_cast<const char*>(from),
-                                static_cast<std::size_t>(to - from)});
+  morvu::i32::FeedLoad(loader,
+                       {reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from)});
 }
 
 // The bytes of one block: between tokens the chunk way `kChunks` (when the
 // build has it), then the word way, take each token they read whole; the
-// plain step takes every other token, once it is known to be a number, and
-// each one whose node needs a new slab. False at a token that is no number.
+// plain step takes every other token, and raises at one that is no number,
+// and each one whose node needs a new slab.
 template <loader::TChunkWay kChunks>
-[[gnu::always_inline]] inline bool FeedBlock(TLoader& loader, const unsigned char* const begin,
+[[gnu::always_inline]] inline void FeedBlock(TLoader& loader, const unsigned char* const begin,
                                              const unsigned char* const end) {
   using namespace loader;
   // Held in a local while the block is read, so it stays in a register.
@@ -93,10 +82,7 @@ template <loader::TChunkWay kChunks>
         continue;
       }
     }
-    if (!RestIsNumber(loader.Token, q, end)) {
-      loader.Tail = tail;
-      return false;
-    }
+    q = PastToken(q, end);
     loader.Tail = tail;
     FeedPlainly(loader, p, q);
     tail = loader.Tail;
@@ -104,7 +90,6 @@ template <loader::TChunkWay kChunks>
     if (loader.Token.State == TTokenState::Ended) break;
   }
   loader.Tail = tail;
-  return true;
 }
 
 }  // namespace morvu::i32::fast

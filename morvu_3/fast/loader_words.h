@@ -57,8 +57,8 @@ inline constexpr std::ptrdiff_t kWordsReach = 16;
     if (q == digits || q == end || magnitude > bound) return false;
   }
   if (kClassOf[*q] != TClass::Separator) return false;
-  number = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude));
+  number =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude));
   p = q + 1;
   return true;
 }

@@ -8,8 +8,6 @@
 #include <string_view>
 
 #include "list/nodes/node.h"
-#include "list/platform/error_table.h"
-#include "list/runtime/failure.h"
 #include "morvu_3/fast/fast_tier.h"
 #include "morvu_3/loader.h"
 
@@ -18,8 +16,7 @@ namespace morvu::i32 {
 // The whole load over bytes already in memory, fed in blocks of the sizes
 // `pieces` gives in turn (each at least 1), or all at once when it is empty:
 // the list is the same however the bytes are cut. By the plain FeedLoad for
-// Reference, else by the fast tier's ways up to `path`, a token that is no
-// number raising EInOutError 106 as the plain load then would.
+// Reference, else by the fast tier's ways up to `path`.
 inline void LoadFromBytes(PNode& Header, std::string_view bytes,
                           std::span<const std::size_t> pieces = {},
                           fast::TLoadPath path = fast::TLoadPath::Reference) {
@@ -33,12 +30,8 @@ inline void LoadFromBytes(PNode& Header, std::string_view bytes,
                               : std::min(bytes.size(), pieces[next_piece++ % pieces.size()]);
     const std::string_view block = bytes.substr(0, n);
     bytes.remove_prefix(n);
-    if (path == fast::TLoadPath::Reference) {
-      more = FeedLoad(loader, block);
-      continue;
-    }
-    if (!fast::FeedLoad(loader, block, path)) CheckInOut(kCodeInvalidNumber, nullptr);
-    more = !block.empty() && loader.Token.State != TTokenState::Ended;
+    more = path == fast::TLoadPath::Reference ? FeedLoad(loader, block)
+                                              : fast::FeedLoad(loader, block, path);
   }
 }
 
