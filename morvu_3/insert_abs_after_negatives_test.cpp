@@ -174,6 +174,24 @@ TEST(InsertAbsAfterNegatives, AtTheSlabsEndOnlyANegativeValueAsksForASlab) {
   }
 }
 
+// Slabs with room to spare behind them, so that a walk past its run's end
+// writes there, where the test sees it, and does not break the heap.
+class TSlabsWithSlack final : public pmr::memory_resource {
+ public:
+  int Attempts() const { return Heap.Attempts(); }
+
+ private:
+  static constexpr std::size_t kSlack = 4096;
+  void* do_allocate(std::size_t bytes, std::size_t align) override {
+    return Heap.allocate(bytes + kSlack, align);
+  }
+  void do_deallocate(void* block, std::size_t bytes, std::size_t align) override {
+    Heap.deallocate(block, bytes + kSlack, align);
+  }
+  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+  test::TTestHeap Heap;
+};
+
 // The run walk tests the run's room once per four elements: with 0 to 8
 // blocks left in the slab, n negative values take them all, and only the
 // ones past them ask for a new slab, one request, whatever n is.
@@ -186,7 +204,7 @@ TEST(InsertAbsAfterNegatives, TheRunWalkTakesExactlyTheBlocksLeftInTheSlab) {
       test::TNodeHeapScope outer(&list_heap);
       const TValues before(n, -3);
       PNode Head = test::MakeHeaderList<TNode>(before);
-      test::TTestHeap upstream;
+      TSlabsWithSlack upstream;
       TNodeArena arena(&upstream);
       test::TNodeHeapScope inner(&arena);
       for (std::size_t i = 0; i + left < blocks; ++i) static_cast<void>(NewNode<TNode>());
