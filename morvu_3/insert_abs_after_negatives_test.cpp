@@ -26,11 +26,11 @@ using TInsertCase = test::TListCase<TValues>;
 using InsertTable = test::TListTable<TValues>;
 
 // The insertion by the plain walk, or by the fast tier.
-void Insert(PNode& Head, bool fast_tier) {
+void Insert(PNode& head, bool fast_tier) {
   if (fast_tier) {
-    fast::InsertAbsAfterNegatives(Head);
+    fast::InsertAbsAfterNegatives(head);
   } else {
-    InsertAbsAfterNegatives(Head);
+    InsertAbsAfterNegatives(head);
   }
 }
 

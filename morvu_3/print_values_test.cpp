@@ -40,11 +40,11 @@ std::vector<TPrinter> Printers() {
   return printers;
 }
 
-void Print(PNode& Head, const TPrinter& printer) {
+void Print(PNode& head, const TPrinter& printer) {
   if (printer.Fill == nullptr) {
-    PrintValues(Head);
+    PrintValues(head);
   } else {
-    fast::PrintValues(Head, printer.Fill);
+    fast::PrintValues(head, printer.Fill);
   }
 }
 
