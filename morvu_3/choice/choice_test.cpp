@@ -85,6 +85,7 @@ TEST(Choice, EachFeatureTakesItsOwnWayWhereTheBuildHasIt) {
   }
 }
 
+#if defined(__x86_64__) && defined(__linux__)
 // The flags the kernel found on this processor, from /proc/cpuinfo; empty
 // where there is none.
 std::set<std::string> KernelFlags() {
@@ -99,6 +100,7 @@ std::set<std::string> KernelFlags() {
   }
   return {};
 }
+#endif
 
 // The processor's answer as the kernel read it, not as this code's own
 // cpuid does: AVX2 with BMI1 and BMI2 (the kernel lists AVX2 only where the
