@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "list/nodes/node_arena.h"
 #include "list/runtime/failure.h"
 #include "morvu_3/choice/choice.h"
 #include "morvu_3/fast/fast_tier.h"
 #include "morvu_3/fast/print_elements.h"
+#include "morvu_3/testing/loader_testing.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/held_output.h"
 #include "tests/support/list_table.h"
@@ -107,6 +109,38 @@ TEST_P(LongPrint, AFailedWriteOfTheFullBufferRaises) {
 
 INSTANTIATE_TEST_SUITE_P(Printers, LongPrint, testing::ValuesIn(Printers()),
                          [](const auto& test) { return std::string(test.param.Name); });
+
+using ChoiceRun = test::THeapTest;
+
+// The three steps by the ways of every processor this one can stand for
+// (one without AVX2, without lzcnt, without both), forced as a test does:
+// the bytes the plain steps write.
+TEST_F(ChoiceRun, EveryProcessorsWaysWriteWhatThePlainStepsWrite) {
+  std::string input;
+  const test::TValues values = test::RandomValues(40000);
+  for (std::int64_t v : values) input += std::to_string(v) + (v % 3 == 0 ? "\r\n" : " ");
+  input += "$7F -x10 +5\n";
+  auto run = [&](const TWays& ways) {
+    // From the node arena, whose runs the fast tier carves its nodes from.
+    TNodeArena arena;
+    test::TNodeHeapScope scope(&arena);
+    PNode Head = nullptr;
+    LoadFromBytes(Head, input, {}, ways.Fast ? ways.Load : TLoadPath::Reference);
+    InsertAbsAfterNegatives(Head, ways);
+    return test::CaptureOutput([&] { PrintValues(Head, ways); });
+  };
+  const std::string plain = run(ChooseWays(input.size(), TLoadPath::Reference));
+  ASSERT_FALSE(plain.empty());
+  for (const bool avx2 : {false, true}) {
+    for (const bool lzcnt : {false, true}) {
+      if ((avx2 && !kMachineFeatures.Avx2) || (lzcnt && !kMachineFeatures.Lzcnt)) continue;
+      SCOPED_TRACE(std::string(avx2 ? "AVX2" : "no AVX2") + (lzcnt ? ", lzcnt" : ", no lzcnt"));
+      const TWays ways = ChooseWays(input.size(), std::nullopt, {avx2, lzcnt});
+      ASSERT_TRUE(ways.Fast);
+      EXPECT_EQ(run(ways), plain);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace morvu::i32

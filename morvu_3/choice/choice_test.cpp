@@ -10,12 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "list/nodes/node_arena.h"
 #include "morvu_3/fast/loader_chunks.h"
-#include "morvu_3/testing/loader_testing.h"
-#include "tests/support/held_output.h"
-#include "tests/support/list_table.h"
-#include "tests/support/node_heap_fixture.h"
 
 namespace morvu::i32 {
 namespace {
@@ -118,38 +113,6 @@ TEST(Choice, TheProcessorsAnswerIsTheKernels) {
   EXPECT_EQ(kMachineFeatures.Avx2, features.Avx2);
   EXPECT_EQ(kMachineFeatures.Lzcnt, features.Lzcnt);
 #endif
-}
-
-using ChoiceRun = test::THeapTest;
-
-// The three steps by the ways of every processor this one can stand for
-// (one without AVX2, without lzcnt, without both), forced as a test does:
-// the bytes the plain steps write.
-TEST_F(ChoiceRun, EveryProcessorsWaysWriteWhatThePlainStepsWrite) {
-  std::string input;
-  const test::TValues values = test::RandomValues(40000);
-  for (std::int64_t v : values) input += std::to_string(v) + (v % 3 == 0 ? "\r\n" : " ");
-  input += "$7F -x10 +5\n";
-  auto run = [&](const TWays& ways) {
-    // From the node arena, whose runs the fast tier carves its nodes from.
-    TNodeArena arena;
-    test::TNodeHeapScope scope(&arena);
-    PNode Head = nullptr;
-    LoadFromBytes(Head, input, {}, ways.Fast ? ways.Load : TLoadPath::Reference);
-    InsertAbsAfterNegatives(Head, ways);
-    return test::CaptureOutput([&] { PrintValues(Head, ways); });
-  };
-  const std::string plain = run(ChooseWays(input.size(), TLoadPath::Reference));
-  ASSERT_FALSE(plain.empty());
-  for (const bool avx2 : {false, true}) {
-    for (const bool lzcnt : {false, true}) {
-      if ((avx2 && !kMachineFeatures.Avx2) || (lzcnt && !kMachineFeatures.Lzcnt)) continue;
-      SCOPED_TRACE(std::string(avx2 ? "AVX2" : "no AVX2") + (lzcnt ? ", lzcnt" : ", no lzcnt"));
-      const TWays ways = ChooseWays(input.size(), std::nullopt, {avx2, lzcnt});
-      ASSERT_TRUE(ways.Fast);
-      EXPECT_EQ(run(ways), plain);
-    }
-  }
 }
 
 }  // namespace
