@@ -6,7 +6,7 @@
 # processor time, from perf stat); per program it prints the medians over
 # the rounds and the median of each round's ratio to the floor. Standard
 # output is a regular file, standard input /dev/null.
-#   morvu_3   the program as the dispatcher chooses its ways
+#   morvu_3   the program as its choice takes its ways
 #   sse2      morvu_3 with its loader held to the SSE2 way (morvu_3_way)
 #   null      morvu_3 with standard output on /dev/null; its ratio is to
 #             morvu_3's run of the same round
