@@ -33,6 +33,7 @@ foreach(source IN ITEMS packaging/windows/README.txt LICENSE examples/morvu_3_in
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/${source} -DOUTPUT=${text}
             -DVERSION=${PROJECT_VERSION} -DCRLF=ON -P ${PROJECT_SOURCE_DIR}/packaging/user_text.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/packaging/user_text.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/drop_blocks.cmake
     COMMENT "${name} with CR LF" VERBATIM)
   list(APPEND windows_texts ${text})
 endforeach()

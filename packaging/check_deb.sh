@@ -11,8 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 version=$2
 table=$build/morvu_programs.txt
-mapfile -t programs < <(table_programs "$table")
-((${#programs[@]} > 0)) || fail "no programs to package"
+read_programs "$table"
 command -v lintian >/dev/null || fail "lintian is not installed (apt-get install lintian)"
 
 work=$(mktemp -d)

@@ -20,8 +20,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source_dir=$1 table=$2
-mapfile -t programs < <(table_programs "$table")
-((${#programs[@]} > 0)) || fail "no programs to run"
+read_programs "$table"
 readme=$source_dir/README.md
 guide=$source_dir/docs/contributing.md
 

@@ -51,8 +51,7 @@ build "${trees[0]}" UTC C.UTF-8
 sleep 2
 build "${trees[1]}" Pacific/Kiritimati C
 
-mapfile -t programs < <(table_programs "${trees[0]}/build/release/morvu_programs.txt")
-((${#programs[@]} > 0)) || fail "no programs in the table"
+read_programs "${trees[0]}/build/release/morvu_programs.txt"
 made=()
 for program in "${programs[@]}"; do
   made+=("build/release/bin/$program" "build/windows-release/bin/$program.exe")

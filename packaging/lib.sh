@@ -21,6 +21,12 @@ table_programs() {
   awk '!/^#/ && NF { print $1 }' "$1"
 }
 
+# Sets the array `programs` to the programs of table $1, which must name one.
+read_programs() {
+  mapfile -t programs < <(table_programs "$1")
+  ((${#programs[@]} > 0)) || fail "$1 names no programs"
+}
+
 # Column $3 (waits, output, list or input) of program $2 in table $1.
 table_field() {
   awk -v name="$2" -v column="$3" '
