@@ -16,6 +16,9 @@
 # address (`??`), and the copy holds the same files afterwards, built trees
 # aside, and the home directory is as it was: reading the documents leaves a
 # clone and a home clean.
+# Every path a text or a comment of the tree names is there
+# (stale_paths.py); the stale ones are named at the end, after the rest has
+# run.
 # Usage: check_documents.sh SOURCE_DIR TABLE (the build's morvu_programs.txt)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -23,6 +26,8 @@ source_dir=$1 table=$2
 read_programs "$table"
 readme=$source_dir/README.md
 guide=$source_dir/docs/contributing.md
+stale_status=0
+stale=$(python3 -B "$(dirname "$0")/stale_paths.py" "$source_dir" 2>&1) || stale_status=$?
 
 # The lines of the Nth sh block (from 1) of section $2 of document $1.
 section_block() {
@@ -192,3 +197,4 @@ after=$(files_of_copy)
 home_after=$(files_of_home)
 [[ $home_after == "$home_before" ]] ||
   fail "the documents' checked blocks leave the home directory changed:"$'\n'"$(diff <(echo "$home_before") <(echo "$home_after"))"
+((stale_status == 0)) || fail "the texts and comments name paths the tree does not hold:"$'\n'"$stale"
