@@ -41,6 +41,9 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
   COMMENT "Compressing the changelog")
 add_custom_target(morvu_changelog ALL DEPENDS ${docs}/changelog.gz)
+# The Quick start builds only the run target; an install right after it needs
+# the changelog too.
+add_dependencies(run morvu_changelog)
 
 # The folders the install puts files into: the record of an install into a
 # prefix, which the uninstall reads, lists those the install made.

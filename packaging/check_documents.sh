@@ -75,6 +75,18 @@ for package in $windows_packages; do
     fail "docs/packaging.md's Windows packages name $package, which .ci/run does not install"
 done
 
+# A block moves no reader's shell: a cd stays inside ( ... ), so the next
+# block starts where the reader is.
+for document in "$readme" "$source_dir"/docs/*.md; do
+  moved=$(awk '/^```sh$/ { inside = 1; next }
+               /^```$/ { inside = 0 }
+               inside && match($0, /(^|[;&|(] *)(cd|pushd) /) {
+                 before = substr($0, 1, RSTART + RLENGTH - 1)
+                 if (gsub(/\(/, "(", before) <= gsub(/\)/, ")", before)) print FILENAME ":" NR ": " $0
+               }' "$document")
+  [[ -z $moved ]] || fail "a block moves the reader's shell; keep its cd inside ( ... ):"$'\n'"$moved"
+done
+
 # The README's table of the programs says of each what the build's table says:
 # whether it reads the input file and whether it waits.
 for program in "${programs[@]}"; do
@@ -128,6 +140,14 @@ for program in "${programs[@]}"; do
   printf '%s' "$segment" >"$work/$program.out"
   check_output "$table" "$program" "$work/$program.out"
 done
+
+# An install right after the Quick start finds what it needs, and its
+# uninstall takes away all it put there, the prefix it made included.
+quick=$work/quick-start
+log=$(cd "$copy" && cmake --install build/release --prefix "$quick" 2>&1) ||
+  fail "after '$run_command', cmake --install fails:"$'\n'"$(tail -n 20 <<<"$log")"
+log=$(sh "$quick/share/doc/morvu/uninstall.sh" 2>&1) || fail "the uninstall after the Quick start fails: $log"
+[[ ! -e $quick ]] || fail "the uninstall after the Quick start leaves"$'\n'"$(find "$quick")"
 
 # The files of the copy, build trees aside, with their contents.
 files_of_copy() {
