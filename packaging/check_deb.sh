@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` builds the package morvu with its version, maintainer,
 # description and computed dependencies, and its debug package morvu-dbgsym;
-# lintian finds no error and no warning in either beyond the committed
+# lintian finds no error, no warning and no note (-I) in either beyond the committed
 # overrides. The package holds the user's README for Linux. Unpacked with
 # dpkg-deb -x into a temporary root, every file a page names is there, the
 # stripped programs run on real input, and the debug package resolves a
@@ -38,10 +38,10 @@ description=$(field "$deb" Description)
 
 # The overrides and their reasons: packaging/debian/lintian-overrides.
 status=0
-report=$(lintian --fail-on error,warning "$deb" "$dbgsym" 2>&1) || status=$?
+report=$(lintian -I --fail-on error,warning,info "$deb" "$dbgsym" 2>&1) || status=$?
 echo "lintian:"$'\n'"$report"
-((status == 0)) || fail "lintian finds errors or warnings (status $status)"
-[[ ! $report =~ (^|$'\n')[EW]:\  ]] || fail "lintian reports an error or a warning"
+((status == 0)) || fail "lintian finds errors, warnings or notes (status $status)"
+[[ ! $report =~ (^|$'\n')[EWI]:\  ]] || fail "lintian reports an error, a warning or a note"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
