@@ -66,6 +66,13 @@ endforeach()
 file(READ ${SOURCE_DIR}/${PROGRAM}.1.in page)
 drop_other_system(page)
 string(CONFIGURE "${page}" page @ONLY)
+# No word is hyphenated: a name, an option, a path or an error code split
+# over two lines is not found by a search. The man macros set hyphenation
+# again from the register HY after an example, so it is 0 too.
+string(REGEX REPLACE "^(\\.TH [^\n]*\n)" "\\1.nr HY 0\n.nh\n" page "${page}")
+if(NOT page MATCHES "^\\.TH [^\n]*\n\\.nr HY 0\n")
+  message(FATAL_ERROR "configure_page.cmake: ${PROGRAM}.1.in does not begin with .TH")
+endif()
 
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${output_dir})
