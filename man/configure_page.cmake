@@ -66,6 +66,15 @@ endforeach()
 file(READ ${SOURCE_DIR}/${PROGRAM}.1.in page)
 drop_other_system(page)
 string(CONFIGURE "${page}" page @ONLY)
+# Windows has no manual sections: the page of another program, as SEE ALSO
+# names it, is its text beside this one (morvu_9(1) is morvu_9.txt),
+# addr2line is the one of MinGW-w64, and any other tool is named alone.
+if(SYSTEM STREQUAL windows)
+  string(REGEX REPLACE "\n\\.BR (morvu_[0-9]+) \\(1\\)" "\n.BR \\1.txt " page "${page}")
+  string(REGEX REPLACE "\n\\.BR addr2line \\(1\\)" "\n.BR x86_64\\\\-w64\\\\-mingw32\\\\-addr2line "
+         page "${page}")
+  string(REGEX REPLACE "\n\\.BR ([a-z0-9_]+) \\(1\\)" "\n.BR \\1 " page "${page}")
+endif()
 # No word is hyphenated: a name, an option, a path or an error code split
 # over two lines is not found by a search. The man macros set hyphenation
 # again from the register HY after an example, so it is 0 too.

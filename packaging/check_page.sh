@@ -3,7 +3,8 @@
 # looks for, carries the project's version, names the documents where the
 # install puts them, and documents the failure report and how to resolve its
 # address, minus one. A page made for Windows names the program as
-# NAME.exe, the README.txt and LICENSE of its folder and the MinGW addr2line,
+# NAME.exe, the README.txt and LICENSE.txt of its folder and the MinGW
+# addr2line, no manual page by its section (morvu_9.txt, not morvu_9(1)),
 # and none of Linux's devices, paths or keys. (error_codes_test checks the
 # error codes of both.) At any width, as a terminal shows it and as the text
 # of the Windows packages, the page hyphenates no word and splits no name,
@@ -46,7 +47,9 @@ if [[ $system == windows ]]; then
   expect "x86_64-w64-mingw32-addr2line -f -i -C -e $name.exe \$(printf 0x%x \$((0x140000000 + 0xADDRESS - 1)))"
   expect "1000+n I/O error 1000+n."
   expect "README.txt"
-  expect "LICENSE"
+  expect "LICENSE.txt"
+  # No manual section: a page is a text beside this one.
+  [[ ! $text =~ (^|[^A-Za-z0-9_])[a-z][a-z0-9_]*\([1-8]\) ]] || fail "$page, made for Windows, names the manual page ${BASH_REMATCH[0]}"
   for linux_only in /dev/ /usr/ Ctrl-V suspends README.md errno; do
     [[ $text != *"$linux_only"* ]] || fail "$page, made for Windows, names $linux_only"
   done

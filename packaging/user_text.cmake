@@ -3,6 +3,7 @@
 #   cmake -DSOURCE=... -DOUTPUT=... [-DVERSION=...] [-DCRLF=ON]
 #         [-DSHARED=... -DPROGRAMS=a;b] [-DDROP=name;...] [-DPREFIX=... -DBINDIR=... -DDOCDIR=...]
 #         -P user_text.cmake
+# (PROGRAMS may be written a,b too, as a build's command passes a list.)
 # The install includes this script with the same variables set.
 #
 # The texts for the two systems share the passages where they agree, and each
@@ -43,6 +44,7 @@ endfunction()
 set(text "\n${text}")
 
 # The passages of the shared text.
+string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 if(DEFINED SHARED)
   file(READ "${SHARED}" shared)
   set(shared "\n${shared}")
