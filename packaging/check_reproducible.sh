@@ -85,7 +85,7 @@ top = {name.split("/")[0] for name in names}
 expected = time.gmtime(epoch - epoch % 2)[:6]
 if len(top) != 1 or any("/" not in name for name in names):
     print("its entries are not in one folder:", sorted(top))
-elif not {f"{top.pop()}/{name}" for name in ("LICENSE.txt", "README.txt")} <= set(names):
+elif not {f"{min(top)}/{name}" for name in ("LICENSE.txt", "README.txt")} <= set(names):
     print("it lacks LICENSE.txt or README.txt:", names)
 elif names != sorted(names):
     print("its entries are not in order of name:", names)
