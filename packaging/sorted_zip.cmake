@@ -6,8 +6,8 @@
 # set: it packs the ZIP again from its staged folder, whose files have the
 # commit's time already (staged_files.cmake). As a script,
 #   cmake -DFOLDER=... -DZIP=... -DSOURCE_DIR=... -P sorted_zip.cmake
-# packs the folder FOLDER (the web site) into ZIP, its files given the time
-# of the last commit of SOURCE_DIR, or SOURCE_DATE_EPOCH, first.
+# packs the folder FOLDER (the web site) into ZIP, its entries with the time
+# of the last commit of SOURCE_DIR, or SOURCE_DATE_EPOCH.
 
 # CPack gives its scripts no CMAKE_COMMAND: the build passes its own.
 if(DEFINED CPACK_MORVU_CMAKE)
@@ -41,11 +41,7 @@ foreach(var IN ITEMS FOLDER ZIP SOURCE_DIR)
     message(FATAL_ERROR "sorted_zip.cmake needs ${var}")
   endif()
 endforeach()
+# cmake -E tar gives every entry the time SOURCE_DATE_EPOCH holds.
 include(${CMAKE_CURRENT_LIST_DIR}/commit_time.cmake)
 morvu_commit_time("${SOURCE_DIR}" epoch)
-if(NOT epoch STREQUAL "")
-  file(GLOB_RECURSE files LIST_DIRECTORIES true "${FOLDER}/*")
-  execute_process(COMMAND touch --no-dereference -d "@${epoch}" -- "${FOLDER}" ${files}
-                  COMMAND_ERROR_IS_FATAL ANY)
-endif()
 morvu_sorted_zip("${ZIP}" "${FOLDER}")
