@@ -75,6 +75,20 @@ for package in $windows_packages; do
     fail "docs/packaging.md's Windows packages name $package, which .ci/run does not install"
 done
 
+# The README is a front page of at most 260 lines; the details are in docs/.
+lines=$(wc -l <"$readme")
+((lines <= 260)) || fail "README.md has $lines lines, more than the 260 of a front page"
+
+# The inner loop's unit check is one command in both guides, and its time
+# is the README's alone.
+unit_check=$(section_block "$guide" "The inner loop" 1 | grep '^ctest ')
+[[ -n $unit_check ]] || fail "docs/contributing.md's inner loop runs no ctest"
+sed -n '/^## Checks$/,/^## /p' "$readme" | grep -qF "| \`${unit_check//|/\\|}\` |" ||
+  fail "README.md's Checks give no row for the inner loop's '$unit_check'"
+inner_loop=$(awk '/^## / { inside = ($0 == "## The inner loop") } inside' "$guide")
+! grep -qE '\<(seconds?|[0-9.]+ s)\>' <<<"$inner_loop" ||
+  fail "docs/contributing.md's inner loop gives a time of its own; the README's Checks hold it"
+
 # A block moves no reader's shell: a cd stays inside ( ... ), so the next
 # block starts where the reader is.
 for document in "$readme" "$source_dir"/docs/*.md; do
