@@ -10,8 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 version=$2
-table=$build/morvu_programs.txt
-read_programs "$table"
+read_programs "$build"
 command -v lintian >/dev/null || fail "lintian is not installed (apt-get install lintian)"
 
 work=$(mktemp -d)

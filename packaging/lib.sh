@@ -21,10 +21,14 @@ table_programs() {
   awk '!/^#/ && NF { print $1 }' "$1"
 }
 
-# Sets the array `programs` to the programs of table $1, which must name one.
+# Sets `table` to the table $1, or to that of the build tree $1
+# (morvu_programs.txt), and the array `programs` to its programs, which must
+# be one at least.
 read_programs() {
-  mapfile -t programs < <(table_programs "$1")
-  ((${#programs[@]} > 0)) || fail "$1 names no programs"
+  table=$1
+  [[ -d $table ]] && table=$table/morvu_programs.txt
+  mapfile -t programs < <(table_programs "$table")
+  ((${#programs[@]} > 0)) || fail "$table names no programs"
 }
 
 # Column $3 (waits, output, list or input) of program $2 in table $1.
