@@ -15,13 +15,10 @@
 #   bench/floor_pairs.sh BUILD_DIR [COUNT]   (default 10000000)
 # RUNS rounds (default 11), on core CPU (default: the last one).
 set -euo pipefail
-build=$(cd "${1:?usage: floor_pairs.sh BUILD_DIR [COUNT]}" && pwd)
-count=${2:-10000000}
+source "$(dirname "$0")/arguments.sh"
+read_arguments count 10000000 "$@"
 runs=${RUNS:-11}
 cpu=${CPU:-$(($(nproc) - 1))}
-bin=$build/bin
-work=$(mktemp -d -p "$build" floor_pairs.XXXXXX)
-trap 'rm -rf "$work"' EXIT
 baseline=${BASELINE:+$(realpath "$BASELINE")}
 
 "$bin/gen_numbers" "$count" >"$work/morvu_3_inp.txt"
