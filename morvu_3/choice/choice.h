@@ -62,8 +62,4 @@ void LoadFromFile(PNode& Header, const TWays& ways);
 void InsertAbsAfterNegatives(PNode& Header, const TWays& ways);
 void PrintValues(PNode& Header, const TWays& ways);
 
-// The three in the program's order, as main.cpp runs them, and
-// bench/morvu_3_way.cpp with a way forced.
-void LoadInsertAndPrint(PNode& Header, const TWays& ways);
-
 }  // namespace morvu::i32
