@@ -56,7 +56,7 @@ foreach(program IN LISTS MORVU_SIMD_PROGRAMS)
     set(way_modules ${program}_test ${program}_test.simd)
     set(ways Words Chunks)
     foreach(module way IN ZIP_LISTS way_modules ways)
-      add_test(NAME ${module}_way COMMAND ${module} --gtest_filter=Dispatch.*)
+      add_test(NAME ${module}_way COMMAND ${module} --gtest_filter=Choice.*)
       set_tests_properties(${module}_way PROPERTIES LABELS "${program}"
                            PASS_REGULAR_EXPRESSION "the loader reads with the ${way} way by default")
     endforeach()
