@@ -24,22 +24,29 @@ string(CONCAT own_exports "'_morvu_own_value_size','_morvu_own_next_offset','_mo
               "'_morvu_own_build','_morvu_own_operate','_morvu_own_head'")
 
 # The programs with a fast tier that WebAssembly SIMD speeds up have a second
-# module, NAME.simd.wasm: the same program with its operations compiled for
-# SIMD (-msimd128; -msse2 gives the chunk way's SSE2 intrinsics through
-# emscripten's headers, so morvu_3 reads 64 bytes at a time as on amd64).
-# An engine without SIMD cannot compile that module at all, so the plain one
+# module, NAME.simd.wasm: the same program with the chunk way, its units of
+# SSE2 intrinsics (MORVU_SIMD_SOURCES_NAME) compiled for SIMD through
+# emscripten's SSE2 headers (-msimd128 -msse2), so morvu_3 reads 64 bytes at
+# a time as on amd64; every other unit is compiled as for the plain module,
+# so that a report's address resolves to the same statement in both. An
+# engine without SIMD cannot compile that module at all, so the plain one
 # stays beside it, and the contract script's morvuModuleOf picks one by
 # asking the engine. Both share NAME.js: the build checks that the twin's
 # loader is the plain one's but for the module's name.
 set(MORVU_SIMD_PROGRAMS morvu_3)
-set(simd_options -msimd128 -msse2)
+set(MORVU_SIMD_SOURCES_morvu_3 fast/loader_chunks_sse2.cpp)
 foreach(program IN LISTS MORVU_SIMD_PROGRAMS)
   get_target_property(ops_dir ${program}_ops SOURCE_DIR)
   get_target_property(ops_sources ${program}_ops SOURCES)
   list(TRANSFORM ops_sources PREPEND ${ops_dir}/)
   add_library(${program}_ops.simd STATIC ${ops_sources})
   target_link_libraries(${program}_ops.simd PUBLIC morvu_list)
-  target_compile_options(${program}_ops.simd PUBLIC ${simd_options})
+  # The chunk way's declarations, in every unit of the twin and its tests.
+  target_compile_definitions(${program}_ops.simd PUBLIC MORVU_LOADER_CHUNKS_SIMD128)
+  # A source's options in this folder reach only the twins made here.
+  set(simd_sources ${MORVU_SIMD_SOURCES_${program}})
+  list(TRANSFORM simd_sources PREPEND ${ops_dir}/)
+  set_source_files_properties(${simd_sources} PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2")
   add_executable(${program}.simd ${ops_dir}/main.cpp)
   target_link_libraries(${program}.simd PRIVATE ${program}_ops.simd)
   morvu_describe_program(${program}.simd ${program})
