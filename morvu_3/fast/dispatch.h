@@ -16,6 +16,7 @@
 #include "morvu_3/fast/insert_from_run.h"
 #include "morvu_3/fast/loader_chunks.h"
 #include "morvu_3/fast/print_elements.h"
+#include "morvu_3/fast/print_lanes.h"
 #include "morvu_3/loader.h"
 
 namespace morvu::i32::fast {
@@ -108,13 +109,23 @@ inline bool FastLists() noexcept {
   return InsertFromRun(current);
 }
 
+// The printer that goes with the load's way: several values at once
+// (fast/print_lanes.h) with the AVX2 chunks, else one at a time.
+inline TFillRoom FillRoomFor(TLoadPath path) noexcept {
+#ifdef MORVU_PRINT_LANES
+  if (path == TLoadPath::ChunksAvx2) return FillRoomLanesAvx2;
+#endif
+  static_cast<void>(path);
+  return Machine.FillRoom;
+}
+
 // The elements from `node` on, straight into the held buffer by morvu_3's
-// own printer (fast/print_elements.h) while it holds two more; returns the
-// first it left, null at the list's end. It makes no statement: the element
-// that would fill the buffer is left to the plain printer's one.
+// own printer while it holds two more; returns the first it left, null at
+// the list's end. It makes no statement: the element that would fill the
+// buffer is left to the plain printer's one.
 [[gnu::always_inline]] inline PNode PrintValues(PNode node) {
   if (!FastLists()) return node;
-  return FillHeldRoom(node, Machine.FillRoom);
+  return FillHeldRoom(node, FillRoomFor(Choice.Load.value_or(Machine.Load)));
 }
 
 }  // namespace morvu::i32::fast
