@@ -76,5 +76,28 @@ TEST(Dispatch, EachFeatureTakesItsOwnWayWhereTheBuildHasIt) {
   }
 }
 
+// The printer goes with the load's way: several values at once with the
+// AVX2 chunks, where the build has that printer, and one at a time with the
+// others, so a test that holds the load to a way holds the printer to it too.
+TEST(Dispatch, ThePrinterGoesWithTheLoadsWay) {
+  struct TCase {
+    TLoadPath Load;
+    TFillRoom FillRoom;
+  };
+#ifdef MORVU_PRINT_LANES
+  const TFillRoom lanes = FillRoomLanesAvx2;
+#else
+  const TFillRoom lanes = Machine.FillRoom;
+#endif
+  const TCase cases[] = {{TLoadPath::Reference, Machine.FillRoom},
+                         {TLoadPath::Words, Machine.FillRoom},
+                         {TLoadPath::Chunks, Machine.FillRoom},
+                         {TLoadPath::ChunksAvx2, lanes}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Load));
+    EXPECT_EQ(FillRoomFor(c.Load), c.FillRoom);
+  }
+}
+
 }  // namespace
 }  // namespace morvu::i32::fast
