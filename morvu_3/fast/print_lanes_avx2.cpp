@@ -30,7 +30,7 @@ namespace {
 // and sign takes them out in order.
 constexpr int kBlankByte = 4;
 constexpr int kMinusByte = 5;
-constexpr int kMaxDigits = 10;
+constexpr std::size_t kMaxDigits = 10;
 constexpr std::array<unsigned char, kMaxDigits> kDigitByte = {2, 3, 8, 9, 10, 11, 12, 13, 14, 15};
 
 // How a value of d digits, negative or not, is taken from its lane: the byte
@@ -42,17 +42,17 @@ struct alignas(32) TShape {
   std::uint64_t Unused;
 };
 
-constexpr int kShapeOfNegative = kMaxDigits;  // the entry of d digits is d - 1
+constexpr std::size_t kShapeOfNegative = kMaxDigits;  // the entry of d digits is d - 1
 
 constexpr std::array<TShape, 2 * kMaxDigits> kShapes = [] {
   std::array<TShape, 2 * kMaxDigits> shapes{};
-  for (int negative = 0; negative < 2; ++negative) {
-    for (int digits = 1; digits <= kMaxDigits; ++digits) {
-      TShape& shape = shapes[static_cast<std::size_t>(negative * kShapeOfNegative + digits - 1)];
+  for (std::size_t negative = 0; negative < 2; ++negative) {
+    for (std::size_t digits = 1; digits <= kMaxDigits; ++digits) {
+      TShape& shape = shapes[negative * kShapeOfNegative + digits - 1];
       int at = 0;
       if (negative != 0) shape.Shuffle[at++] = kMinusByte;
-      for (int i = kMaxDigits - digits; i < kMaxDigits; ++i)
-        shape.Shuffle[at++] = kDigitByte[static_cast<std::size_t>(i)];
+      for (std::size_t i = kMaxDigits - digits; i < kMaxDigits; ++i)
+        shape.Shuffle[at++] = kDigitByte[i];
       shape.Shuffle[at++] = kBlankByte;
       shape.Length = static_cast<std::uint64_t>(at);
       while (at < 16) shape.Shuffle[at++] = 0x80;  // a zero byte, overwritten by the next
@@ -86,15 +86,15 @@ struct TSteps {
   TLanes Head;       // 2^25 / 625 rounded up, in the lower 16 bits of 32-bit lanes
   TLanes Hundreds;   // 2^19 / 100 rounded up
   TLanes Hundred;
-  TLanes Tens;       // 2^16 / 10 rounded up
-  TLanes TensOut;    // 10 * 256 - 1
-  TLanes Zeros;      // "00"
-  TLanes Marks;      // the blank and the minus, in the lower 16 bits of 32-bit lanes
-  TLanes Reach[4];   // 9, 99, 999 and 9999
-  TLanes Shape;      // -32 in 16-bit lanes
-  TLanes Nine;       // in 32-bit lanes, as the two below
-  TLanes Tenth;      // 32: the offset of one more digit
-  TLanes Negative;   // the offset of the negative shapes
+  TLanes Tens;      // 2^16 / 10 rounded up
+  TLanes TensOut;   // 10 * 256 - 1
+  TLanes Zeros;     // "00"
+  TLanes Marks;     // the blank and the minus, in the lower 16 bits of 32-bit lanes
+  TLanes Reach[4];  // 9, 99, 999 and 9999
+  TLanes Shape;     // -32 in 16-bit lanes
+  TLanes Nine;      // in 32-bit lanes, as the two below
+  TLanes Tenth;     // 32: the offset of one more digit
+  TLanes Negative;  // the offset of the negative shapes
 };
 
 constexpr TSteps kSteps = {Dwords(0xD1B71759u),
@@ -111,7 +111,7 @@ constexpr TSteps kSteps = {Dwords(0xD1B71759u),
                            Words(static_cast<std::uint16_t>(-32)),
                            Dwords(9),
                            Dwords(32),
-                           Dwords(32 * kShapeOfNegative)};
+                           Dwords(static_cast<std::uint32_t>(32 * kShapeOfNegative))};
 
 MORVU_LANES_TARGET inline __m256i Load(const TLanes& lanes) {
   __m256i v;
@@ -124,8 +124,9 @@ MORVU_LANES_TARGET inline __m256i Load(const TLanes& lanes) {
 // in the upper byte and the tens in the lower one.
 MORVU_LANES_TARGET inline __m256i PairText(__m256i pairs, const TSteps& k) {
   const __m256i tens = _mm256_mulhi_epu16(pairs, Load(k.Tens));
-  return _mm256_add_epi16(_mm256_sub_epi16(_mm256_slli_epi16(pairs, 8), _mm256_mullo_epi16(tens, Load(k.TensOut))),
-                          Load(k.Zeros));
+  return _mm256_add_epi16(
+      _mm256_sub_epi16(_mm256_slli_epi16(pairs, 8), _mm256_mullo_epi16(tens, Load(k.TensOut))),
+      Load(k.Zeros));
 }
 
 // One value's text at `out`, from its lane and its shape's offset; moves `out`
@@ -197,7 +198,8 @@ MORVU_LANES_TARGET PNode FillRoomLanesAvx2(PNode node, char*& next,
     // ones are left as they come): only they take part from here on.
     const __m256i low4 = _mm256_sub_epi16(magnitude, _mm256_mullo_epi16(upper, Load(k.Ten4Words)));
     // upper / 10^4 (0 to 21) as (upper / 16) * 53688 / 2^25.
-    const __m256i head = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi32(upper, 4), Load(k.Head)), 9);
+    const __m256i head =
+        _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi32(upper, 4), Load(k.Head)), 9);
     const __m256i mid4 = _mm256_sub_epi16(upper, _mm256_mullo_epi16(head, Load(k.Ten4Words)));
 
     // Each lane's middle and lowest four digits side by side, split into
@@ -221,17 +223,18 @@ MORVU_LANES_TARGET PNode FillRoomLanesAvx2(PNode node, char*& next,
     // The digit count less one: of the value at most 10^4 and of upper at
     // most 10^4, side by side, each against 10, 100, 1000 and 10^4, and the
     // head against 10. Times 32, with the minus, it is the shape's offset.
-    const __m256i capped = _mm256_blend_epi16(_mm256_min_epu32(magnitude, Load(k.Ten4)),
-                                              _mm256_slli_epi32(_mm256_min_epu32(upper, Load(k.Ten4)), 16), 0xAA);
+    const __m256i capped =
+        _mm256_blend_epi16(_mm256_min_epu32(magnitude, Load(k.Ten4)),
+                           _mm256_slli_epi32(_mm256_min_epu32(upper, Load(k.Ten4)), 16), 0xAA);
     const __m256i reached =
         _mm256_add_epi16(_mm256_add_epi16(_mm256_cmpgt_epi16(capped, Load(k.Reach[0])),
                                           _mm256_cmpgt_epi16(capped, Load(k.Reach[1]))),
                          _mm256_add_epi16(_mm256_cmpgt_epi16(capped, Load(k.Reach[2])),
                                           _mm256_cmpgt_epi16(capped, Load(k.Reach[3]))));
-    const __m256i offsets =
-        _mm256_add_epi32(_mm256_madd_epi16(reached, Load(k.Shape)),
-                         _mm256_add_epi32(_mm256_and_si256(_mm256_cmpgt_epi32(head, Load(k.Nine)), Load(k.Tenth)),
-                                          _mm256_and_si256(negative, Load(k.Negative))));
+    const __m256i offsets = _mm256_add_epi32(
+        _mm256_madd_epi16(reached, Load(k.Shape)),
+        _mm256_add_epi32(_mm256_and_si256(_mm256_cmpgt_epi32(head, Load(k.Nine)), Load(k.Tenth)),
+                         _mm256_and_si256(negative, Load(k.Negative))));
     std::uint32_t offset[8];
     std::memcpy(offset, &offsets, sizeof offset);
 

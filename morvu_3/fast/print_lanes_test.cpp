@@ -40,7 +40,10 @@ std::string ToChars(const test::TValues& values) {
 // 0, 1 and -1, each power of ten and its neighbours with either sign, and
 // the bounds: every length from 1 to 11 with its sign, at its ends.
 test::TValues EdgeValues() {
-  test::TValues values = {0, 1, -1, std::numeric_limits<std::int32_t>::min(),
+  test::TValues values = {0,
+                          1,
+                          -1,
+                          std::numeric_limits<std::int32_t>::min(),
                           std::numeric_limits<std::int32_t>::max(),
                           std::numeric_limits<std::int32_t>::min() + 1};
   for (std::int64_t power = 10; power <= 1000000000; power *= 10) {
