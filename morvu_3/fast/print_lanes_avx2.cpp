@@ -35,7 +35,8 @@ constexpr std::array<unsigned char, kMaxDigits> kDigitByte = {2, 3, 8, 9, 10, 11
 
 // How a value of d digits, negative or not, is taken from its lane: the byte
 // shuffle that puts its text first, and the text's length. 32 bytes, so an
-// entry's offset is 32 times its number: the lanes find it by one shift.
+// entry's offset is 32 times its number, which the lanes reckon as they
+// count the digits.
 struct alignas(32) TShape {
   unsigned char Shuffle[16];
   std::uint64_t Length;
