@@ -1,8 +1,8 @@
 // Every 32-bit value through each of morvu_3's fast printers that this
 // processor runs, against std::to_chars: in the release build on the machine
-// itself only, where it takes seconds (on every core there is); under the
-// sanitizers and emulators the edge tables of print_lanes_test.cpp stand for
-// it.
+// itself only, where it takes seconds on every core there is (7 on 15, 30 on
+// two); under the sanitizers and emulators the edge tables of
+// print_lanes_test.cpp stand for it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
