@@ -17,21 +17,11 @@
 
 namespace morvu::i32::fast {
 
-#ifdef MORVU_PRINT_LANES
-inline constexpr bool kHasPrintLanes = true;
-#else
-inline constexpr bool kHasPrintLanes = false;
-#endif
-
-// A value's text takes at most this many bytes of the room from its start:
-// the lanes ways store 16 at a time.
-inline constexpr long kLaneReach = 16;
-
 // The elements from `node` on at `next` while it is before `stop`, as a
 // TFillRoom (print_elements.h): `stop` leaves room for two elements of the
 // longest kind, and nothing is written past that room. Eight at a time, in
 // the lanes of AVX2 registers, while the room and the list hold eight more,
-// then one at a time. Defined only where kHasPrintLanes; call it only where
+// then one at a time. Defined only where MORVU_PRINT_LANES is; call it only where
 // the processor has AVX2.
 PNode FillRoomLanesAvx2(PNode node, char*& next, const char* stop) noexcept;
 

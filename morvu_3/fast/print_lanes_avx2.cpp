@@ -149,8 +149,8 @@ MORVU_LANES_TARGET inline void Put(char*& out, __m128i lane, std::uint32_t offse
 }
 
 // What eight elements may take of the room: seven of the longest and the last
-// one's store.
-constexpr long kBatchReach = 7 * static_cast<long>(kMaxElementChars) + kLaneReach;
+// one's store of 16 bytes.
+constexpr long kBatchReach = 7 * static_cast<long>(kMaxElementChars) + 16;
 
 }  // namespace
 
