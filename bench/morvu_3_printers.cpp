@@ -14,7 +14,7 @@
 #include "list/format/element_format.h"
 #include "list/nodes/node.h"
 #include "list/runtime/std_output.h"
-#include "morvu_3/fast/dispatch.h"
+#include "morvu_3/choice/choice.h"
 #include "morvu_3/fast/print_elements.h"
 #include "morvu_3/fast/print_lanes.h"
 
@@ -63,12 +63,12 @@ void BM_FillRoom(benchmark::State& state, morvu::i32::fast::TFillRoom fill, bool
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(nodes.size()));
 }
 
-const morvu::i32::fast::TProcessorFeatures kFeatures = morvu::i32::fast::ProcessorFeatures();
-
 BENCHMARK_CAPTURE(BM_FillRoom, Plain, morvu::i32::fast::FillRoomPlain, true);
-BENCHMARK_CAPTURE(BM_FillRoom, Lzcnt, morvu::i32::fast::FillRoomLzcnt, kFeatures.Lzcnt);
+BENCHMARK_CAPTURE(BM_FillRoom, Lzcnt, morvu::i32::fast::FillRoomLzcnt,
+                  morvu::i32::kMachineFeatures.Lzcnt);
 #ifdef MORVU_PRINT_LANES
-BENCHMARK_CAPTURE(BM_FillRoom, LanesAvx2, morvu::i32::fast::FillRoomLanesAvx2, kFeatures.Avx2);
+BENCHMARK_CAPTURE(BM_FillRoom, LanesAvx2, morvu::i32::fast::FillRoomLanesAvx2,
+                  morvu::i32::kMachineFeatures.Avx2);
 #endif
 
 }  // namespace

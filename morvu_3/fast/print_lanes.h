@@ -5,7 +5,7 @@
 // lanes of vector registers: each splits into four-digit groups by a
 // multiply-shift, the groups into pairs and the pairs into digits, and each
 // value's text, its sign and its blank included, is packed by its length.
-// It goes with the loader's AVX2 way, chosen in the dispatcher (dispatch.h).
+// It goes with the loader's AVX2 way, chosen once per run (morvu_3/choice/).
 #pragma once
 
 #include "list/nodes/node.h"

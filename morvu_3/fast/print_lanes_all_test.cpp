@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "list/format/element_format.h"
-#include "morvu_3/fast/dispatch.h"
+#include "morvu_3/choice/choice.h"
 #include "morvu_3/fast/print_elements.h"
 #include "morvu_3/fast/print_lanes.h"
 
@@ -32,9 +32,9 @@ struct TWay {
 
 std::vector<TWay> WaysOfThisProcessor() {
   std::vector<TWay> ways = {{"Plain", FillRoomPlain}};
-  if (ProcessorFeatures().Lzcnt) ways.push_back({"Lzcnt", FillRoomLzcnt});
+  if (kMachineFeatures.Lzcnt) ways.push_back({"Lzcnt", FillRoomLzcnt});
 #ifdef MORVU_PRINT_LANES
-  if (ProcessorFeatures().Avx2) ways.push_back({"LanesAvx2", FillRoomLanesAvx2});
+  if (kMachineFeatures.Avx2) ways.push_back({"LanesAvx2", FillRoomLanesAvx2});
 #endif
   return ways;
 }

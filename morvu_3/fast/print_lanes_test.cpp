@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "list/format/element_format.h"
-#include "morvu_3/fast/dispatch.h"
+#include "morvu_3/choice/choice.h"
 #include "morvu_3/fast/print_elements.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
@@ -78,7 +78,7 @@ struct TLanesWay {
 
 std::vector<TLanesWay> LanesWays() {
 #ifdef MORVU_PRINT_LANES
-  return {{"Avx2", FillRoomLanesAvx2, ProcessorFeatures().Avx2}};
+  return {{"Avx2", FillRoomLanesAvx2, kMachineFeatures.Avx2}};
 #else
   return {};
 #endif
