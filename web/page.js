@@ -154,29 +154,20 @@
         }
         return {nodes: nodes, looped: node !== 0};
       }
-      var steps = null;
-      if (stepping) {
-        module._morvu_steps_start();
-        steps = [];
-      }
+      if (stepping) module._morvu_steps_start();
       var bytes = new Uint8Array(Int32Array.from(values).buffer);
       module.ccall('morvu_own_build', 'number', ['array', 'number'], [bytes, values.length]);
       var before = read();
-      if (steps) {
-        // An operation that does not end within the cap (a fault that
-        // loops) is shown up to it, and ended by the throw.
-        host.step = function (at) {
-          steps.push({at: at, list: read()});
-          if (steps.length < STEPS_MOST) return;
-          postMessage({type: 'own', before: before, after: read(), result: -1, steps: steps,
-                       unfinished: true});
-          throw new Error('the operation did not end within ' + STEPS_MOST + ' steps');
-        };
+      if (stepping) {
+        // The steps, read by the stepping module's reader (web/step_reader.js),
+        // loaded into this worker beside the module.
+        var run = morvuStepsOf(module, host, stepping, values.length, STEPS_MOST);
+        postMessage({type: 'own', before: before, after: read(), result: run.result, steps: run.steps,
+                     unfinished: run.unfinished, header: header, memory: memory()});
+        return;
       }
       var result = module._morvu_own_operate();
-      host.step = null;
-      var after = read();
-      postMessage({type: 'own', before: before, after: after, result: result, steps: steps,
+      postMessage({type: 'own', before: before, after: read(), result: result, steps: null,
                    memory: memory()});
     }
     onmessage = function (event) {
@@ -189,7 +180,7 @@
         self[name]({wasmBinary: message.wasm, morvuHost: host})
           .then(function (module) {
             instance = module;
-            if (message.own) return ownList(module, message.own, message.steps);
+            if (message.own) return ownList(module, message.own, message.table);
             // Called so, main's status survives the closing wait's suspension.
             return module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
           })
@@ -351,6 +342,8 @@
       var ol = document.createElement('ol');
       ol.className = 'nodes';
       ol.appendChild(item('head', 'Head'));
+      // A header list's header node, whose Next is the first element.
+      if (list.header) ol.appendChild(item('node header' + (list.header === 'relinked' ? ' relinked' : ''), 'header'));
       list.nodes.slice(0, DRAWN).forEach(function (node) {
         var li = item('node' + (node.mark ? ' ' + node.mark : ''), '');
         var box = document.createElement('span');
@@ -559,7 +552,8 @@
     loadModule(program.name, stepping).then(function (module) {
       if (current !== job) return;
       var factory = stepping ? contract.stepsFactory(program.name) : program.name;
-      var source = module.glue + '\n;(' + workerMain.toString() + ')(' + JSON.stringify(factory) + ');\n';
+      var source = module.glue + '\n;' + (stepping ? module.reader : '') + '\n;(' + workerMain.toString() + ')(' +
+                   JSON.stringify(factory) + ');\n';
       var url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
       var worker = new Worker(url);
       URL.revokeObjectURL(url);
@@ -597,7 +591,7 @@
       };
       var wasm = bytesOfBase64(module.wasm);
       worker.postMessage({type: 'start', wasm: wasm.buffer, kinds: contract.kinds, file: file, seed: seed, own: own,
-                          steps: Boolean(stepping),
+                          table: stepping ? {steps: module.steps, functions: module.functions} : null,
                           fileName: program.input === 'reads-file' ? contract.inputName : null},
                          [wasm.buffer]);
     }).catch(function (error) {
@@ -605,45 +599,38 @@
     });
   }
 
-  // Step by step: the steps the stepping module recorded, each the code
-  // offset of an edge of the compiled operation and the list then; the line
-  // comes from the build's table. A last step is the list as the operation
-  // left it.
+  // Step by step: the steps the stepping module recorded, one before each
+  // statement of the operation (web/step_source.py), each with its line, the
+  // variables of the functions then running and the nodes they and the
+  // list's head reach, read from the module's memory, and its words
+  // (web/step_reader.js).
   var STEPPED_MOST = 50;
   var ranLists = {};
   var stepView = null, playing = 0;
 
-  function lineAt(rows, at) {
-    var low = 0, high = rows.length - 1, found = -1;
-    while (low <= high) {
-      var middle = (low + high) >> 1;
-      if (rows[middle][0] <= at) { found = middle; low = middle + 1; } else high = middle - 1;
+  // The list a step holds: the elements from the head (behind the header
+  // node of a header list), and the header's own link.
+  function stepList(step, header) {
+    var nodes = [], seen = {};
+    var at = header ? (step.nodes[step.head] || {next: 0}).next : step.head;
+    while (at !== 0 && step.nodes[at] && !seen[at] && !step.nodes[at].released) {
+      seen[at] = true;
+      nodes.push({address: at, value: String(step.nodes[at].value), next: step.nodes[at].next});
+      at = step.nodes[at].next;
     }
-    return found < 0 ? 0 : rows[found][1];
-  }
-
-  function sameList(a, b) {
-    return a.nodes.length === b.nodes.length && a.nodes.every(function (node, i) {
-      return node.address === b.nodes[i].address && node.next === b.nodes[i].next && node.value === b.nodes[i].value;
-    });
+    return {nodes: nodes, headerNext: header && step.nodes[step.head] ? step.nodes[step.head].next : null};
   }
 
   function showSteps(program, message) {
     var table = contract.steps(program.name);
-    var steps = [{line: 0, list: message.before, title: 'Before the operation'}];
-    message.steps.forEach(function (step) {
-      var line = lineAt(table.rows, step.at);
-      // An edge in code of another file (an inlined helper) is not a line
-      // of the exercise.
-      if (line === 0) return;
-      // Two edges of one line with nothing changed between them (a test and
-      // its branch) are one step for the reader.
-      var previous = steps[steps.length - 1];
-      if (previous.line === line && sameList(previous.list, step.list)) return;
-      steps.push({line: line, list: step.list});
+    var header = message.header;
+    var steps = message.steps.map(function (step) {
+      return {line: step.line, raw: step, list: stepList(step, header), words: step.words};
     });
-    steps.push({line: 0, list: message.after, title: message.unfinished
-      ? 'The operation did not end within ' + message.steps.length + ' steps' : 'After the operation returned'});
+    if (message.unfinished) {
+      steps.push({line: 0, list: {nodes: message.after.nodes}, title: 'The operation did not end within ' +
+                  message.steps.length + ' steps', words: 'the operation was ended'});
+    }
     var source = $('step-source');
     source.textContent = '';
     table.source.split('\n').forEach(function (text, i) {
@@ -654,16 +641,25 @@
       source.appendChild(line);
     });
     $('step-file').textContent = table.file;
-    stepView = {steps: steps, at: 0};
+    stepView = {steps: steps, at: 0, header: header};
     $('stepping').hidden = false;
     showStep(0);
+  }
+
+  // A pointer said as the node it holds, in the step's own terms.
+  function pointedAt(step, address, header) {
+    if (address === 0) return 'nil';
+    if (header && address === step.head) return 'the header node';
+    var node = step.nodes[address];
+    if (!node) return 'address ' + address;
+    return (node.released ? 'released ' : '') + node.value;
   }
 
   function showStep(index) {
     var steps = stepView.steps;
     index = Math.max(0, Math.min(index, steps.length - 1));
     stepView.at = index;
-    var step = steps[index], earlier = steps[Math.max(0, index - 1)].list.nodes;
+    var step = steps[index], earlier = steps[Math.max(0, index - 1)].list;
     $('step-number').textContent = index + 1;
     $('step-count').textContent = steps.length;
     $('step-line').textContent = step.line ? 'line ' + step.line : step.title;
@@ -672,20 +668,25 @@
     });
     var marked = $('step-source').querySelector('.at');
     if (marked) marked.scrollIntoView({block: 'nearest'});
-    // Against the step before: the nodes made, the links changed, the
-    // nodes released.
+    // Against the step before: the nodes made, the links changed.
     var before = {};
-    earlier.forEach(function (node) { before[node.address] = node; });
-    var now = {};
+    earlier.nodes.forEach(function (node) { before[node.address] = node; });
     var nodes = step.list.nodes.map(function (node) {
-      now[node.address] = true;
       var was = before[node.address];
       return {value: node.value, mark: !was ? 'inserted' : was.next !== node.next ? 'relinked' : ''};
     });
-    var released = earlier.filter(function (node) { return !now[node.address]; })
-      .map(function (node) { return node.value; });
-    drawLists([{title: 'At step ' + (index + 1), nodes: nodes, total: nodes.length}], $('step-drawing'));
-    $('step-released').textContent = released.length ? 'Released since the step before: ' + released.join(', ') : '';
+    drawLists([{title: 'At step ' + (index + 1), nodes: nodes, total: nodes.length,
+                header: stepView.header ? (index > 0 && earlier.headerNext !== step.list.headerNext ? 'relinked' : 'plain') : null}],
+              $('step-drawing'));
+    var raw = step.raw;
+    $('step-words').textContent = step.words;
+    $('step-variables').textContent = raw ? raw.frames.map(function (frame) {
+      return frame.function + ': ' + frame.variables.map(function (v) {
+        return 'pointer' in v ? v.name + ' \u2192 ' + pointedAt(raw, v.pointer, stepView.header) : v.name + ' = ' + v.value;
+      }).join(', ');
+    }).join('; ') : '';
+    $('step-released').textContent = raw && raw.released.length
+      ? 'Released by the step before: ' + raw.released.map(function (r) { return r.value; }).join(', ') : '';
     $('step-back').disabled = $('step-first').disabled = index === 0;
     $('step-forward').disabled = $('step-last').disabled = index === steps.length - 1;
     if (index === steps.length - 1) stopPlaying();
