@@ -460,9 +460,15 @@ def steps_of(page):
 
 def one_change(earlier, later):
     """('removed' or 'inserted', value) when later is earlier with one
-    element taken out or put in; None when they are equal."""
+    element taken out or put in, ('written', value) when one element's value
+    changed (a new node's, linked before its value is written); None when
+    they are equal."""
     if earlier == later:
         return None
+    if len(earlier) == len(later):
+        differ = [i for i in range(len(later)) if earlier[i] != later[i]]
+        if len(differ) == 1:
+            return "written", later[differ[0]]
     for kind, short, long_ in (("removed", later, earlier), ("inserted", earlier, later)):
         if len(long_) == len(short) + 1:
             for i in range(len(long_)):
@@ -489,14 +495,18 @@ def stepping_follows_every_operation(page, programs):
             "%s on %r: from %s to %s" % (name, values, steps[0][2], steps[-1][2])
         for number, text, _ in steps[1:-1]:
             assert number and text and not text.startswith("//"), "%s: marked %r" % (name, text)
-        changes = [c for c in (one_change(a[2], b[2]) for a, b in zip(steps, steps[1:])) if c]
-        # Each change comes from a step that writes a link, at its line or
-        # a few below it (a step is the start of the code to run).
-        source = page.text("step-source").split("\n")
+        changes = []
+        for change in (one_change(a[2], b[2]) for a, b in zip(steps, steps[1:])):
+            # A value written into the node just linked in is the insertion's.
+            if change and change[0] == "written" and changes and changes[-1][0] == "inserted":
+                changes[-1] = ("inserted", change[1])
+            elif change:
+                changes.append(change)
+        # Each change comes from the statement of the step before: one that
+        # writes a link, or a node's value.
         for (number, text, earlier), (_, _, later) in zip(steps, steps[1:]):
             if earlier != later:
-                block = source[number - 1:number + 4] if number else []
-                assert any("->Next =" in line for line in block), \
+                assert "->Next =" in text or "->Value =" in text, \
                     "%s: the list changed after %r" % (name, text)
         if answer:
             returns = [text for _, text, _ in steps if text.startswith("return") or " return " in text]
