@@ -106,12 +106,29 @@ endforeach()
 # The web's contract, in the one script the page and every module's launcher
 # read: the programs of the build's table, and the kinds of stream in the
 # numbers of TStreamKind, which the host script took at build time too.
+# How the page marks the drawing of each kind of output, from the one file
+# that knows the kinds.
+set(output_kinds ${PROJECT_SOURCE_DIR}/tests/program_output.py)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${output_kinds})
+execute_process(COMMAND ${Python3_EXECUTABLE} ${output_kinds} --draws OUTPUT_VARIABLE kind_lines
+                COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^\n]+" kind_lines "${kind_lines}")
+foreach(line IN LISTS kind_lines)
+  string(REPLACE " " ";" line "${line}")
+  list(GET line 0 kind)
+  list(GET line 1 marks_${kind})
+endforeach()
 set(programs_json "[")
 set(separator "")
 foreach(name IN LISTS MORVU_PROGRAMS)
+  set(marks ${marks_${MORVU_OUTPUT_${name}}})
+  if(NOT marks)
+    message(FATAL_ERROR "${name}'s output, ${MORVU_OUTPUT_${name}}, is no kind tests/program_output.py knows")
+  endif()
   string(APPEND programs_json "${separator}\n  {\"name\": \"${name}\", "
                               "\"waits\": \"${MORVU_WAITS_${name}}\", "
                               "\"output\": \"${MORVU_OUTPUT_${name}}\", "
+                              "\"marks\": \"${marks}\", "
                               "\"list\": \"${MORVU_LIST_${name}}\", "
                               "\"input\": \"${MORVU_INPUT_${name}}\", "
                               "\"shows\": \"${MORVU_WORDS_${name}}\"}")
@@ -122,7 +139,22 @@ file(CONFIGURE OUTPUT ${MORVU_CONTRACT_JS}
      CONTENT "// The programs of the build, from its table, and the kinds of stream.\n\
 var morvuPrograms = ${programs_json};\nvar morvuStreamKinds = ${MORVU_STREAM_KINDS_JS};\n")
 
-set(site_files index.html page.js style.css)
+# The page's own files are those index.html loads from web/ (its style
+# sheet and scripts), besides the scripts the build writes, so that a script
+# joins the site by its line in the page alone.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_sources}/index.html)
+file(STRINGS ${web_sources}/index.html page_loads REGEX "<(script src|link rel=\"stylesheet\" href)=")
+set(site_files index.html)
+set(site_written programs.js example.js)
+foreach(line IN LISTS page_loads)
+  string(REGEX REPLACE ".*(src|href)=\"([^\"]+)\".*" "\\2" file "${line}")
+  if(file IN_LIST site_written)
+    continue()
+  elseif(NOT EXISTS ${web_sources}/${file})
+    message(FATAL_ERROR "web/index.html loads ${file}, which web/ does not hold")
+  endif()
+  list(APPEND site_files ${file})
+endforeach()
 set(site_copies)
 foreach(file IN LISTS site_files)
   list(APPEND site_copies ${MORVU_SITE_DIR}/${file})

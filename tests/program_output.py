@@ -4,15 +4,22 @@ for every harness: the process tests, the fault injection, the packaging
 checks and the cross-architecture check all call this file. Which programs
 there are and what each one does come from the table the build writes
 (morvu_programs.txt, from MORVU_PROGRAM_TABLE in the top CMakeLists.txt);
-this file knows what each kind of output looks like.
+this file knows what each kind of output looks like, and is the one home of
+the kinds' words: the table names them, the web build asks this file how
+the page draws each (--draws), and the page's test what the drawing of an
+output holds.
 
 usage: program_output.py TABLE PROGRAM OUTPUT [--prefix] [--same-as FILE]
                          [--usage | --version-of VERSION]
+       program_output.py --draws
   Exits 0 when the file OUTPUT holds what PROGRAM writes in a normal run, or
   with --prefix the beginning of it, and 1 with the reason on standard error.
   --same-as: a list that is not random must give exactly these bytes.
   --usage, --version-of: OUTPUT is instead what PROGRAM answers to a lone
   --help, or to a lone --version in a build of VERSION.
+  --draws: every kind and what the page marks in the drawing of its lists,
+  one "KIND MARKS" a line (MARKS: removed, inserted, or none for a list
+  never printed).
 The table is one program a line, in the order of COLUMNS; lines starting
 with "#" are comments."""
 
@@ -91,8 +98,20 @@ def _could_begin_random_line(text):
                for v in range(RANDOM_LOWEST, RANDOM_HIGHEST + 1))
 
 
-def _random_lines(keep):
-    """Two lines: the random values, then those that `keep` keeps of them."""
+@dataclasses.dataclass(frozen=True)
+class Kind:
+    problem: object  # (out, complete) -> what is wrong, or None
+    marks: str  # what the page marks in the drawing: "removed", "inserted" or "none"
+    lists: object  # out -> the lists drawn from it, before and after: [(value, mark)] each
+
+
+def _random_lines(removed):
+    """Two lines: the random values, then those of them but the ones at the
+    positions `removed` gives."""
+
+    def kept(values):
+        gone = removed(values)
+        return [v for i, v in enumerate(values) if i not in gone]
 
     def problem(out, complete):
         first, sep, _ = out.partition(CRLF)
@@ -104,22 +123,37 @@ def _random_lines(keep):
         if (values is None or len(values) != RANDOM_COUNT or
                 not all(RANDOM_LOWEST <= v <= RANDOM_HIGHEST for v in values)):
             return f"the first line is not {RANDOM_COUNT} values in {RANDOM_LOWEST}..{RANDOM_HIGHEST}"
-        full = first + CRLF + _elements(keep(values)) + CRLF
+        full = first + CRLF + _elements(kept(values)) + CRLF
         if out == full or (not complete and full.startswith(out)):
             return None
         return f"the second line does not follow from the first: it should be {full!r}"
 
-    return problem
+    def lists(out):
+        first, second = [[int(t) for t in line.split()] for line in out.split(CRLF)[:2]]
+        gone = removed(first)
+        return ([(str(v), "removed" if i in gone else "") for i, v in enumerate(first)],
+                [(str(v), "") for v in second])
+
+    return Kind(problem, "removed", lists)
 
 
-def _without_last_negative(values):
-    negatives = [i for i, v in enumerate(values) if v < 0]
-    return values[:negatives[-1]] + values[negatives[-1] + 1:] if negatives else values
+def _outside_20(values):
+    return [i for i, v in enumerate(values) if not -20 <= v <= 20]
+
+
+def _last_negative(values):
+    return [i for i, v in enumerate(values) if v < 0][-1:]
+
+
+def _partner(value):
+    """What follows a negative value: its absolute value (-2147483648 itself:
+    the negation wraps)."""
+    return -value if value != -2**31 else value
 
 
 def _abs_after_negatives(out, complete):
     """One open line on which each negative value is followed by its absolute
-    value (-2147483648 by itself: the negation wraps)."""
+    value."""
     if not complete:
         # A prefix ends in a value under way, or in one whose partner is to come.
         cut = out.rfind(b" ") + 1
@@ -134,12 +168,27 @@ def _abs_after_negatives(out, complete):
         if values[i] < 0:
             if i + 1 == len(values) and not complete:
                 break
-            partner = -values[i] if values[i] != -2**31 else values[i]
-            if i + 1 == len(values) or values[i + 1] != partner:
-                return f"{values[i]} is not followed by {partner}"
+            if i + 1 == len(values) or values[i + 1] != _partner(values[i]):
+                return f"{values[i]} is not followed by {_partner(values[i])}"
             i += 1
         i += 1
     return None
+
+
+def _inserted_lists(out):
+    """The line printed after the insertion: each value behind a negative one
+    is inserted, and the list before is the line without them."""
+    before, after = [], []
+    values = [int(t) for t in out.split()]
+    i = 0
+    while i < len(values):
+        before.append((str(values[i]), ""))
+        after.append(before[-1])
+        if values[i] < 0 and i + 1 < len(values):
+            i += 1
+            after.append((str(values[i]), "inserted"))
+        i += 1
+    return before, after
 
 
 def _exactly(expected):
@@ -148,13 +197,13 @@ def _exactly(expected):
             return None
         return f"not {expected!r}"
 
-    return problem
+    return Kind(problem, "none", lambda out: ([], []))
 
 
 OUTPUTS = {
-    "lines-within-20": _random_lines(lambda values: [v for v in values if -20 <= v <= 20]),
-    "lines-without-last-negative": _random_lines(_without_last_negative),
-    "open-line-abs-after-negatives": _abs_after_negatives,
+    "lines-within-20": _random_lines(_outside_20),
+    "lines-without-last-negative": _random_lines(_last_negative),
+    "open-line-abs-after-negatives": Kind(_abs_after_negatives, "inserted", _inserted_lists),
     "nothing": _exactly(b""),
     "true-line": _exactly(b"TRUE" + CRLF),
 }
@@ -166,10 +215,17 @@ def problem(program, out, complete=True, same_as=None):
     one. `same_as`: the bytes a list that is not random must give (those of
     another run, or those its input file gives)."""
     if same_as is not None and not program.random:
-        found = _exactly(same_as)(out, complete)
+        found = _exactly(same_as).problem(out, complete)
     else:
-        found = OUTPUTS[program.output](out, complete)
+        found = OUTPUTS[program.output].problem(out, complete)
     return None if found is None else f"{program.name}: {found}; it wrote {out!r}"
+
+
+def drawn_lists(program, out):
+    """The lists the page draws from `out`, a complete normal run's output of
+    `program`: before and after the operation, each [(value, mark)], a mark
+    being "removed", "inserted" or ""."""
+    return OUTPUTS[program.output].lists(out)
 
 
 # What a program answers to a lone --help: its name, what a run shows and how
@@ -210,6 +266,10 @@ def answer_problem(program, out, version=None):
 
 def main(argv):
     args = argv[1:]
+    if args == ["--draws"]:
+        for kind, what in OUTPUTS.items():
+            print(kind, what.marks)
+        return 0
     complete = "--prefix" not in args
     args = [a for a in args if a != "--prefix"]
     usage = "--usage" in args

@@ -6,62 +6,57 @@
 // named by MORVU_OWN_LIST_<program>.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "list/nodes/node.h"
 #include "list/nodes/node_heap.h"
-
-#if defined(MORVU_OWN_LIST_morvu_9)
-#include "morvu_9/remove_outside_range.h"
-namespace own {
-using namespace morvu::i8;
-constexpr bool kHeader = true;
-int Operate(PNode& Header) {
-  RemoveOutsideRange(Header);
-  return -1;
-}
-}  // namespace own
-#elif defined(MORVU_OWN_LIST_morvu_10)
 #include "morvu_10/remove_last_negative.h"
-namespace own {
-using namespace morvu::i8;
-constexpr bool kHeader = true;
-int Operate(PNode& Header) {
-  RemoveLastNegative(Header);
-  return -1;
-}
-}  // namespace own
-#elif defined(MORVU_OWN_LIST_morvu_3)
 #include "morvu_3/insert_abs_after_negatives.h"
-namespace own {
-using namespace morvu::i32;
-constexpr bool kHeader = true;
-int Operate(PNode& Header) {
-  InsertAbsAfterNegatives(Header);
-  return -1;
-}
-}  // namespace own
-#elif defined(MORVU_OWN_LIST_morvu_7)
-#include "morvu_7/append_max_plus_one.h"
-namespace own {
-using namespace morvu::i32;
-constexpr bool kHeader = false;
-int Operate(PNode& First) {
-  AppendMaxPlusOne(First);
-  return -1;
-}
-}  // namespace own
-#elif defined(MORVU_OWN_LIST_morvu_5)
 #include "morvu_5/is_progression.h"
+#include "morvu_7/append_max_plus_one.h"
+#include "morvu_9/remove_outside_range.h"
+
 namespace own {
-using namespace morvu::i32;
-constexpr bool kHeader = false;
-int Operate(PNode& First) {
-  return IsProgression(First) ? 1 : 0;
-}
-}  // namespace own
+// What Head points to: a header node before the elements, or the first one.
+enum class THead { HeaderNode, FirstElement };
+
+// A program's list: its nodes, what Head points to, and its operation on
+// Head.
+template <typename Node, THead Points, auto Operation>
+struct TRow {
+  using TNode = Node;
+  using PNode = Node*;
+  static constexpr bool kHeader = Points == THead::HeaderNode;
+  // The operation's answer: 1 for true, 0 for false, -1 when it has none.
+  static int Operate(PNode& head) {
+    if constexpr (std::is_same_v<decltype(Operation(head)), bool>) {
+      return Operation(head) ? 1 : 0;
+    } else {
+      Operation(head);
+      return -1;
+    }
+  }
+};
+
+// clang-format off
+#if defined(MORVU_OWN_LIST_morvu_9)
+using TProgram = TRow<morvu::i8::TNode,  THead::HeaderNode,   &morvu::i8::RemoveOutsideRange>;
+#elif defined(MORVU_OWN_LIST_morvu_10)
+using TProgram = TRow<morvu::i8::TNode,  THead::HeaderNode,   &morvu::i8::RemoveLastNegative>;
+#elif defined(MORVU_OWN_LIST_morvu_3)
+using TProgram = TRow<morvu::i32::TNode, THead::HeaderNode,   &morvu::i32::InsertAbsAfterNegatives>;
+#elif defined(MORVU_OWN_LIST_morvu_7)
+using TProgram = TRow<morvu::i32::TNode, THead::FirstElement, &morvu::i32::AppendMaxPlusOne>;
+#elif defined(MORVU_OWN_LIST_morvu_5)
+using TProgram = TRow<morvu::i32::TNode, THead::FirstElement, &morvu::i32::IsProgression>;
 #else
 #error "MORVU_OWN_LIST_<program> names the program"
 #endif
+// clang-format on
+
+using TNode = TProgram::TNode;
+using PNode = TProgram::PNode;
+}  // namespace own
 
 namespace {
 own::PNode Head = nullptr;
@@ -78,13 +73,13 @@ int morvu_own_next_offset() {
   return static_cast<int>(offsetof(own::TNode, Next));
 }
 int morvu_own_header() {
-  return own::kHeader ? 1 : 0;
+  return own::TProgram::kHeader ? 1 : 0;
 }
 
 // Builds Head from count values, each narrowed to the program's width.
 own::PNode morvu_own_build(const std::int32_t* values, int count) {
   own::PNode tail = nullptr;
-  if (own::kHeader) {
+  if (own::TProgram::kHeader) {
     Head = tail = morvu::NewNode<own::TNode>();
     Head->Next = nullptr;
   } else {
@@ -107,7 +102,7 @@ own::PNode morvu_own_build(const std::int32_t* values, int count) {
 // The operation on Head: its result (1 for true, 0 for false), or -1 when
 // it has none.
 int morvu_own_operate() {
-  return own::Operate(Head);
+  return own::TProgram::Operate(Head);
 }
 
 own::PNode morvu_own_head() {

@@ -5,16 +5,21 @@ list is drawn there; a typed line and the end-of-input control each end the
 wait with status 0; a bad token shows the report with status 1, a note on
 it and no wait; the list is drawn with the right boxes and the right ones
 marked, from Head to nil with the arrows pointing that way; the report's
-address resolves in the module's debug information; a million numbers reach
-the wait; Stop ends a run; the address keeps the program and its input; a
-byte-order mark is told; the unpacked ZIP runs from file://; the page works
-from the keyboard alone and at a phone's width; a screenshot is not blank.
+address resolves in the module's debug information; the marks differ in
+pattern and contrast; a million numbers reach the wait in a bounded pane; a
+large file shows as its size and head; Stop ends a run; the address keeps
+the program and its input, and says when it cannot; a list of one's own and
+its steps, from the entry line, with the relinked box and up to the cap;
+the seed and the input errors; a byte-order mark is told; the unpacked ZIP
+runs from file://; the page works from the keyboard alone and at a phone's
+width; a screenshot is not blank. docs/web.md lists every check.
 
 usage: page_test.py SITE_DIR PROGRAM_TABLE [CHECK...]   (default every check)
 """
 import functools
 import http.server
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -140,36 +145,11 @@ def check_drawing(program, out, figures):
     """The boxes and marks of the two lists against what the program printed."""
     captions = [caption.split(":")[0] for caption, _ in figures]
     assert captions == ["Before", "After"], "figures %s" % captions
-    before, after = nodes_of(figures[0]), nodes_of(figures[1])
-    assert not any(mark for _, mark in after if mark != "inserted"), "after: %s" % after
-    values = out.split()
-    if program.output == "lines-within-20":
-        lines = [line.split() for line in out.split("\r\n")[:2]]
-        assert [v for v, _ in before] == lines[0] and [v for v, _ in after] == lines[1]
-        removed = [v for v, mark in before if mark == "removed"]
-        wanted = [v for v in lines[0] if abs(int(v)) > 20]
-        assert removed == wanted, "marked %s, not %s" % (removed, wanted)
-    elif program.output == "lines-without-last-negative":
-        lines = [line.split() for line in out.split("\r\n")[:2]]
-        assert [v for v, _ in before] == lines[0] and [v for v, _ in after] == lines[1]
-        marked = [i for i, (_, mark) in enumerate(before) if mark == "removed"]
-        negatives = [i for i, v in enumerate(lines[0]) if int(v) < 0]
-        assert marked == negatives[-1:], "marked %s, negatives at %s" % (marked, negatives)
-    elif program.output == "open-line-abs-after-negatives":
-        assert [v for v, _ in after] == values
-        inserted = [i for i, (_, mark) in enumerate(after) if mark == "inserted"]
-        expected, i = [], 0
-        while i < len(values):
-            if int(values[i]) < 0:
-                expected.append(i + 1)
-                i += 1
-            i += 1
-        assert inserted == expected, "inserted at %s, not %s" % (inserted, expected)
-        assert [v for v, _ in before] == [v for i, v in enumerate(values) if i not in expected]
-        assert not any(mark for _, mark in before), "before: %s" % before
-    else:
-        assert before == [] and after == [], "not empty: %s %s" % (before, after)
-        assert all(caption.endswith("the empty list") for caption, _ in figures)
+    drawn = (nodes_of(figures[0]), nodes_of(figures[1]))
+    wanted = program_output.drawn_lists(program, out.encode())
+    assert drawn == wanted, "%s drew %s, not %s" % (program.name, drawn, wanted)
+    if not wanted[0] and not wanted[1]:
+        assert all(caption.endswith("the empty list") for caption, _ in figures), figures
 
 
 def run_to_the_wait(page, program, **start):
@@ -195,6 +175,7 @@ def finish(page, program):
     assert page.text("status") == "0", "status %s, report %r" % (page.text("status"),
                                                                  page.text("report"))
     assert page.text("report") == ""
+    assert not page.element("report").is_displayed(), "an empty standard error shows"
     why = program_output.problem(program, out.encode())
     assert why is None, "%s: %s: %r" % (program.name, why, out)
     check_drawing(program, out, page.lists())
@@ -228,6 +209,7 @@ def a_bad_token_is_reported_without_a_wait(page, programs):
     assert report.startswith(REPORT_START) and report.endswith(".\r\nInvalid numeric input.\r\n\r\n"), \
         repr(report)
     assert page.text("output") == ""
+    assert page.element("report").is_displayed(), "the report does not show"
     assert not page.waiting(), "waits after the report"
     assert "106" in page.text("report-note"), "no note on the code: %r" % page.text("report-note")
     assert page.lists() == [] and "failure report" in page.text("drawing"), page.text("drawing")
@@ -309,6 +291,69 @@ def the_marks_are_legible_and_explained(page, programs):
         e.is_displayed() for e in page.driver.find_elements(By.CSS_SELECTOR, ".legend li"))
 
 
+# Deuteranopia as Machado, Oliveira and Fernandes (2009) simulate it, at
+# full severity, on linear RGB.
+DEUTERANOPIA = ((0.367322, 0.860646, -0.227968), (0.280085, 0.672501, 0.047413),
+                (-0.011820, 0.042940, 0.968881))
+
+
+def luminance(rgb, simulated):
+    linear = [c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+              for c in (v / 255 for v in rgb)]
+    if simulated:
+        linear = [min(1.0, max(0.0, sum(m * c for m, c in zip(row, linear))))
+                  for row in DEUTERANOPIA]
+    return 0.2126 * linear[0] + 0.7152 * linear[1] + 0.0722 * linear[2]
+
+
+def contrast(a, b, simulated):
+    la, lb = luminance(a, simulated), luminance(b, simulated)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def the_marks_differ_in_pattern_and_contrast(page, programs):
+    """Each mark's box has a border pattern of its own, its border stands at
+    3:1 against the page and its fill, and its texts (the value, the removed
+    box's cross, the relinked link's arrow) at 4.5:1, seen as they are and as
+    someone without green cones sees them."""
+    marks = page.driver.execute_script("""
+        function rgb(colour) { return colour.match(/[0-9.]+/g).slice(0, 3).map(Number); }
+        function fill(e) {
+          for (; e; e = e.parentElement) {
+            var c = getComputedStyle(e).backgroundColor;
+            if (!/^rgba\(.*, 0\)$/.test(c) && c !== 'transparent') return rgb(c);
+          }
+          return [255, 255, 255];
+        }
+        // A drawn link after each kind of box, with the page's own style.
+        var ol = document.createElement('ol');
+        ol.className = 'nodes';
+        document.getElementById('drawing').appendChild(ol);
+        return ['', 'removed', 'inserted', 'relinked'].map(function (mark) {
+          var box = document.querySelector('.legend li' + (mark ? '.' + mark : ':first-child') + ' .box');
+          var li = document.createElement('li');
+          li.className = 'node ' + mark;
+          ol.appendChild(li);
+          ol.appendChild(document.createElement('li'));
+          var style = getComputedStyle(box), after = getComputedStyle(box, '::after');
+          return {mark: mark || 'plain', pattern: style.borderTopStyle, border: rgb(style.borderTopColor),
+                  fill: fill(box), page: fill(box.parentElement.parentElement), text: rgb(style.color),
+                  cross: after.content === 'none' ? null : rgb(after.color),
+                  arrow: rgb(getComputedStyle(li, '::after').color)};
+        });""")
+    patterns = [m["pattern"] for m in marks]
+    assert len(set(patterns)) == len(patterns), "border patterns: %s" % patterns
+    for simulated in (False, True):
+        seen = " with deuteranopia" if simulated else ""
+        for m in marks:
+            pairs = [("border", "page", 3), ("border", "fill", 3), ("text", "fill", 4.5),
+                     ("arrow", "page", 4.5)] + ([("cross", "fill", 4.5)] if m["cross"] else [])
+            for a, b, least in pairs:
+                found = contrast(m[a], m[b], simulated)
+                assert found >= least, "%s box%s: %s %s against %s %s: %.2f:1" % (
+                    m["mark"], seen, a, m[a], b, m[b], found)
+
+
 def a_million_numbers_reach_the_wait(page, programs):
     """The pane holds its two ends, the drawing its first boxes, and the
     download the whole output; the console shows text before the wait."""
@@ -336,6 +381,19 @@ def a_million_numbers_reach_the_wait(page, programs):
     assert int(page.element("download").get_attribute("data-bytes")) == expected
     shown = len(page.text("output"))
     assert shown < 70000, "the pane holds %d characters" % shown
+    # What lies between the two ends is told with its size.
+    gap = page.driver.execute_script(
+        "return document.querySelector('#output .gap').textContent")
+    between = expected - (shown - len(gap))
+    assert gap == "\n… %d more characters, in the whole output …\n" % between, \
+        "%d characters left out, told as %r" % (between, gap)
+    # The pane is bounded, and scrolls.
+    height, scrolled, window = page.driver.execute_script("""
+        var pane = document.getElementById('output');
+        pane.scrollTop = pane.scrollHeight;
+        return [pane.getBoundingClientRect().height, pane.scrollTop, window.innerHeight];""")
+    assert height <= window / 2 and scrolled > 0, \
+        "the pane is %d px tall in a window of %d, scrolled %d" % (height, window, scrolled)
     figures = page.lists()
     assert len(figures) == 2, "figures %s" % [caption for caption, _ in figures]
     after = figures[1][1]
@@ -362,6 +420,123 @@ def stop_ends_a_run(page, programs):
     run_to_the_wait(page, programs["morvu_7"])
     page.element("line").send_keys(Keys.ENTER)
     finish(page, programs["morvu_7"])
+
+
+def set_file_text(page, text):
+    """The text area's text, as a paste puts it there."""
+    page.driver.execute_script("""
+        var area = document.getElementById('file-text');
+        area.value = arguments[0];
+        area.dispatchEvent(new Event('input'));
+        area.dispatchEvent(new Event('change'));""", text)
+
+
+def a_large_file_is_shown_as_its_size_and_head(page, programs):
+    """An upload larger than the text area holds as text shows as its size
+    and its head, and is run whole; a paste as large becomes such a file;
+    Reset brings the text area back."""
+    count = 30000
+    data = b"-1 " * count
+    with tempfile.NamedTemporaryFile("wb", suffix=".txt", delete=False) as f:
+        f.write(data)
+    try:
+        for put in ("upload", "paste"):
+            page.driver.get(page.url)
+            Select(page.element("program")).select_by_value("morvu_3")
+            if put == "upload":
+                page.element("file-upload").send_keys(f.name)
+            else:
+                set_file_text(page, data.decode())
+            page.until(lambda: page.element("file-large").is_displayed(), put + ": the size shows")
+            assert not page.element("file-text").is_displayed(), put + ": the text area shows"
+            assert page.element("file-text").get_attribute("value") == "", put + ": held as text"
+            assert "A file of {:,} bytes".format(len(data)) in page.text("file-size"), \
+                page.text("file-size")
+            head = page.text("file-head")
+            assert len(head) < 2000 and data.decode().startswith(head.rstrip("…").rstrip("\n")), \
+                "%s: the head %r" % (put, head[:80])
+            page.element("run").click()
+            page.until(page.waiting, "morvu_3 waits")
+            assert int(page.element("download").get_attribute("data-bytes")) == count * len(b"-1 1 ")
+            page.element("end-input").click()
+            page.until(page.ended, "morvu_3 ends")
+        page.element("reset").click()
+        assert page.element("file-text").is_displayed() and not page.element("file-large").is_displayed()
+        assert page.element("file-text").get_attribute("value") != ""
+    finally:
+        os.unlink(f.name)
+
+
+def an_input_the_address_cannot_hold_is_told(page, programs):
+    """Up to the address's cap the input goes into the address; past it the
+    page says the address runs the shipped example."""
+    Select(page.element("program")).select_by_value("morvu_3")
+    for size, kept in ((8192, True), (8193, False), (20, True)):
+        text = ("1 " * size)[:size]
+        set_file_text(page, text)
+        url = page.driver.current_url
+        assert ("input=" in url) == kept, "%d bytes: %s" % (size, url[:120])
+        note = page.text("share-note")
+        assert page.element("share-note").is_displayed() == (not kept), "%d bytes: %r" % (size, note)
+        assert kept or ("%d bytes" % size in note and "shipped example" in note), note
+
+
+# Seeds: what the clock's reading can be, and what it cannot.
+SEEDS = [
+    ("18446744073709551615", True),
+    ("0", True),
+    ("18446744073709551616", False),
+    ("99999999999999999999", False),
+    ("12a", False),
+    ("-1", False),
+]
+
+
+def the_seed_takes_what_the_clock_reads(page, programs):
+    Select(page.element("program")).select_by_value("morvu_9")
+    for seed, taken in SEEDS:
+        page.element("seed").clear()
+        page.element("seed").send_keys(seed)
+        note = page.text("seed-note")
+        assert (note == "") == taken, "seed %s: %r" % (seed, note)
+        page.element("run").click()
+        if taken:
+            page.until(page.waiting, "morvu_9 waits, seed " + seed)
+            page.element("end-input").click()
+            finish(page, programs["morvu_9"])
+            assert "seed=" + seed in page.driver.current_url, page.driver.current_url
+        else:
+            assert seed in note and "18446744073709551615" in note, note
+            assert page.text("status") == "not run" and not page.waiting(), page.text("status")
+            assert page.driver.switch_to.active_element == page.element("seed"), "the seed has no focus"
+
+
+# A run and then an input it cannot take: the page keeps nothing of the run.
+INPUT_ERRORS = [
+    ("morvu_5", "1 3 5", "1 a", None),
+    ("morvu_9", "1 2 3", "1 2 3", "seed"),
+]
+
+
+def an_input_error_clears_the_run_before(page, programs):
+    for name, good, bad, seed in INPUT_ERRORS:
+        page.driver.get(page.url)
+        Select(page.element("program")).select_by_value(name)
+        page.element("own-list").send_keys(good)
+        page.element("source-own").click()
+        page.element("run").click()
+        page.until(page.ended, name + " ends")
+        assert page.lists(), "%s drew nothing on %r" % (name, good)
+        if seed:
+            page.element("seed").send_keys("x")
+        else:
+            page.element("own-list").clear()
+            page.element("own-list").send_keys(bad)
+        page.element("run").click()
+        assert page.text("own-note") or page.text("seed-note"), "%s: no message" % name
+        assert page.text("result") == "" and page.lists() == [] and page.text("drawing") == "", \
+            "%s: %r and %r stay" % (name, page.text("result"), page.text("drawing"))
+        assert page.text("status") == "not run", page.text("status")
 
 
 def the_address_keeps_program_and_input(page, programs):
@@ -410,6 +585,15 @@ OWN_LISTS = [
 ]
 
 
+# Values a program's list cannot hold, and what the page tells.
+OUT_OF_RANGE = [
+    ("morvu_3", "5 99999999999999999999", "-2147483648..2147483647, not 99999999999999999999."),
+    ("morvu_7", "-2147483649", "-2147483648..2147483647, not -2147483649."),
+    ("morvu_9", "1 +0128", "-128..127, not +0128."),
+    ("morvu_9", "1 200", "-128..127, not 200."),
+]
+
+
 def a_list_of_ones_own_for_every_program(page, programs):
     for name, values, before, after, answer in OWN_LISTS:
         Select(page.element("program")).select_by_value(name)
@@ -426,15 +610,17 @@ def a_list_of_ones_own_for_every_program(page, programs):
         result = page.text("result")
         assert result == ("The operation answers %s." % answer if answer else ""), result
         assert page.text("output") == "" and page.text("report") == ""
-    # A value wider than the program's list is told, not narrowed.
-    Select(page.element("program")).select_by_value("morvu_9")
-    page.element("own-list").clear()
-    page.element("own-list").send_keys("1 200")
-    page.element("run").click()
-    page.until(page.ended, "morvu_9 ends")
-    assert "-128..127, not 200" in page.text("drawing"), page.text("drawing")
+    # A value wider than the program's list is told as typed, not narrowed.
+    for name, values, told in OUT_OF_RANGE:
+        Select(page.element("program")).select_by_value(name)
+        page.element("own-list").clear()
+        page.element("own-list").send_keys(values)
+        page.element("run").click()
+        page.until(page.ended, name + " ends")
+        assert told in page.text("drawing"), "%s on %r: %r" % (name, values, page.text("drawing"))
     # The address keeps the list; the program's own run is the default again.
-    assert "list=1+200" in page.driver.current_url, page.driver.current_url
+    assert "list=" + OUT_OF_RANGE[-1][1].replace(" ", "+") in page.driver.current_url, \
+        page.driver.current_url
     page.driver.get(page.url)
     assert page.element("source-program").is_selected()
 
@@ -449,13 +635,31 @@ def steps_of(page):
     for _ in range(int(page.text("step-count"))):
         line = page.text("step-line")
         values = page.driver.execute_script(
-            "return Array.from(document.querySelectorAll('#step-drawing .value'))"
+            "return Array.from(document.querySelectorAll('#step-drawing .snodes:not(.apart) .value'))"
             ".map(function (e) { return e.textContent; })")
         number = int(line.split()[1]) if line.startswith("line ") else None
         steps.append((number, source[number - 1].strip() if number else line, values))
         if page.element("step-forward").is_enabled():
             page.element("step-forward").click()
     return steps
+
+
+def entry_line(source, path):
+    """The line of the source that defines the operation its file is named
+    after (remove_outside_range.cpp: RemoveOutsideRange)."""
+    name = "".join(word.capitalize() for word in os.path.basename(path)[:-4].split("_"))
+    lines = [i + 1 for i, line in enumerate(source)
+             if re.match(r"[A-Za-z].*\b%s\(.*\{$" % name, line)]
+    assert len(lines) == 1, "%s defines %s at lines %s" % (path, name, lines)
+    return lines[0]
+
+
+def first_statement(source, path):
+    """The line of the operation's first statement: the first line of code
+    after the one that defines it."""
+    entry = entry_line(source, path)
+    return next(i + 1 for i in range(entry, len(source))
+                if source[i].strip() and not source[i].strip().startswith("//"))
 
 
 def one_change(earlier, later):
@@ -490,10 +694,15 @@ def stepping_follows_every_operation(page, programs):
         page.element("source-own").click()
         page.element("step").click()
         steps = steps_of(page)
+        # The first step is the operation's first statement.
+        source = page.text("step-source").split("\n")
+        first = first_statement(source, page.text("step-file"))
+        assert steps[0][0] == first, "%s on %r: the first step is line %s, not the first statement's, %d" % (
+            name, values, steps[0][0], first)
         wanted = [a[0] if isinstance(a, tuple) else a for a in after]
         assert steps[0][2] == values.split() and steps[-1][2] == wanted, \
             "%s on %r: from %s to %s" % (name, values, steps[0][2], steps[-1][2])
-        for number, text, _ in steps[1:-1]:
+        for number, text, _ in steps:
             assert number and text and not text.startswith("//"), "%s: marked %r" % (name, text)
         changes = []
         for change in (one_change(a[2], b[2]) for a, b in zip(steps, steps[1:])):
@@ -526,6 +735,72 @@ def stepping_follows_every_operation(page, programs):
     page.element("step").click()
     steps = steps_of(page)
     assert steps[0][2] == first and steps[-1][2] == [v for v in first if abs(int(v)) <= 20]
+
+
+def step_marks(page):
+    """Every step shown: its boxes as (value, mark)."""
+    page.until(lambda: page.element("stepping").is_displayed() or page.ended(), "the steps")
+    page.element("step-first").click()
+    steps = []
+    for _ in range(int(page.text("step-count"))):
+        steps.append(page.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#step-drawing .snodes:not(.apart) .snode:not(.header)'))
+              .map(function (li) {
+                return [li.querySelector('.value').textContent, li.className.split(' ')[1] || ''];
+              });"""))
+        if page.element("step-forward").is_enabled():
+            page.element("step-forward").click()
+    return [[tuple(box) for box in step] for step in steps]
+
+
+# A link written: the list typed, the value that leaves or joins the list by
+# it, and the box whose Next it is.
+RELINKS = [
+    ("morvu_9", "5 -30 20", "-30", "5"),
+    ("morvu_10", "3 -1 4", "-1", "3"),
+    ("morvu_3", "-2 3", "2", "-2"),
+    ("morvu_7", "3 9", "10", "9"),
+]
+
+
+def a_relinked_box_is_shown_at_its_step(page, programs):
+    """At the step whose link takes a node out or puts one in, the box whose
+    Next changed is marked relinked, and no other."""
+    for name, values, moved, relinked in RELINKS:
+        page.driver.get(page.url)
+        Select(page.element("program")).select_by_value(name)
+        page.element("own-list").send_keys(values)
+        page.element("source-own").click()
+        page.element("step").click()
+        steps = step_marks(page)
+        # The link's step is the one at which the list's length changes; a
+        # new node's value may be written only after it is linked in.
+        at = next(i for i in range(1, len(steps)) if len(steps[i]) != len(steps[i - 1]))
+        present = [any(v == moved for v, _ in step) for step in steps]
+        assert present[at - 1] != present[-1], "%s on %r: %s neither left nor joined: %s" % (
+            name, values, moved, steps)
+        marked = [v for v, mark in steps[at] if mark == "relinked"]
+        assert marked == [relinked], "%s on %r, step %d: relinked %s, not %s: %s" % (
+            name, values, at + 1, marked, [relinked], steps[at])
+        assert all(mark != "relinked" for step in steps[:at] for _, mark in step), \
+            "%s: relinked before any link was written: %s" % (name, steps[:at])
+
+
+def stepping_takes_lists_up_to_its_cap(page, programs):
+    """Lists of up to 50 elements are stepped through; one more is refused."""
+    for count, stepped in ((50, True), (51, False)):
+        page.driver.get(page.url)
+        Select(page.element("program")).select_by_value("morvu_7")
+        page.element("own-list").send_keys(" ".join(str(i) for i in range(count)))
+        page.element("source-own").click()
+        page.element("step").click()
+        if stepped:
+            page.until(lambda: page.element("stepping").is_displayed(), "%d elements stepped" % count)
+            assert page.text("own-note") == "", page.text("own-note")
+        else:
+            assert "up to 50 elements" in page.text("own-note"), \
+                "%d elements not refused: %r" % (count, page.text("own-note"))
+            assert not page.element("stepping").is_displayed(), "%d elements stepped" % count
 
 
 def the_seed_repeats_a_run(page, programs):
@@ -698,6 +973,212 @@ def a_first_run_reaches_its_wait(page, programs):
     finish(page, programs["morvu_9"])
 
 
+
+def step_on_own_list(page, name, values):
+    """Opens the step view of the operation on a list of one's own."""
+    page.driver.get(page.url)
+    Select(page.element("program")).select_by_value(name)
+    page.element("own-list").send_keys(values)
+    page.element("source-own").click()
+    page.element("step").click()
+    page.until(lambda: page.element("stepping").is_displayed(), "the steps of %s" % name)
+
+
+def go_to_step(page, number):
+    """Moves the slider to step NUMBER, as a learner drags it."""
+    page.driver.execute_script("""
+        var slider = document.getElementById('step-slider');
+        slider.value = arguments[0];
+        slider.dispatchEvent(new Event('input'));""", number)
+
+
+def step_after(page, statement):
+    """The number of the step after the first one marking STATEMENT."""
+    source = page.text("step-source").split("\n")
+    for number in range(1, int(page.text("step-count")) + 1):
+        go_to_step(page, number)
+        line = page.text("step-line")
+        if line.startswith("line ") and source[int(line.split()[1]) - 1].strip() == statement:
+            go_to_step(page, number + 1)
+            return number + 1
+    raise AssertionError("no step marks %r" % statement)
+
+
+def drawn_step(page):
+    """The step as drawn: the list's values, the boxes apart, and every
+    arrow by where it ends on the page: [kind, its start (a pointer's name,
+    or a box's value), the box its end touches (its value, 'header', or
+    None), whether that box is apart from the list, its marks]."""
+    return page.driver.execute_script("""
+        var figure = document.querySelector('#step-drawing .step-figure');
+        function valueOf(box) {
+          var v = box.querySelector('.value');
+          return v ? v.textContent : 'header';
+        }
+        var boxes = Array.from(figure.querySelectorAll('.snode'));
+        function boxAt(x, y) {
+          return boxes.filter(function (b) {
+            var r = b.getBoundingClientRect();
+            return x >= r.left - 2 && x <= r.right + 2 && y >= r.top - 2 && y <= r.bottom + 2;
+          })[0] || null;
+        }
+        function boxAround(x, y) {
+          return boxes.filter(function (b) {
+            var r = b.getBoundingClientRect();
+            return x >= r.left - 2 && x <= r.right + 2 && y >= r.top - 2 && y <= r.bottom + 2;
+          })[0] || null;
+        }
+        var svg = figure.querySelector('svg.arrows').getBoundingClientRect();
+        var arrows = Array.from(figure.querySelectorAll('line.arrow')).map(function (line) {
+          var x1 = svg.left + Number(line.getAttribute('x1')), y1 = svg.top + Number(line.getAttribute('y1'));
+          var x2 = svg.left + Number(line.getAttribute('x2')), y2 = svg.top + Number(line.getAttribute('y2'));
+          var pointer = line.classList.contains('pointer');
+          var start = pointer ? Array.from(figure.querySelectorAll('.pointer')).filter(function (p) {
+            var r = p.getBoundingClientRect();
+            return x1 >= r.left - 2 && x1 <= r.right + 2 && y1 >= r.top - 2 && y1 <= r.bottom + 2;
+          }).map(function (p) { return p.textContent; })[0] : boxAround(x1, y1);
+          var end = boxAt(x2, y2);
+          return [pointer ? 'pointer' : 'link', pointer ? (start || null) : (start ? valueOf(start) : null),
+                  end ? valueOf(end) : null, end ? end.parentNode.classList.contains('apart') : null,
+                  end ? end.className : null];
+        });
+        var list = Array.from(figure.querySelectorAll('.snodes:not(.apart) .value')).map(function (v) { return v.textContent; });
+        var apart = Array.from(figure.querySelectorAll('.snodes.apart .snode')).map(function (b) {
+          return [valueOf(b), b.className];
+        });
+        return [list, apart, arrows];""")
+
+
+def arrows_from(arrows, kind, start):
+    return [a for a in arrows if a[0] == kind and a[1] == start]
+
+
+def stepping_draws_the_codes_pointers(page, programs):
+    """The arrows of morvu_3 on -7 2 read from the drawing: after the node is
+    made, inserted ends at a box apart from the list; after current->Next =
+    inserted the list reads -7 7 2, -7's link ending at the new box; the words
+    say it in a live region. Removing morvu_9's first element marks the header's
+    own link."""
+    step_on_own_list(page, "morvu_3", "-7 2")
+    step_after(page, "PNode inserted = NewNode<TNode>();")
+    listed, apart, arrows = drawn_step(page)
+    assert listed == ["-7", "2"], listed
+    ends = arrows_from(arrows, "pointer", "inserted")
+    assert len(ends) == 1 and ends[0][3] is True and "inserted" in ends[0][4], (ends, apart)
+    assert [e[2] for e in arrows_from(arrows, "pointer", "current")] == ["-7"], arrows
+    assert [e[2] for e in arrows_from(arrows, "pointer", "Header")] == ["header"], arrows
+    step_after(page, "current->Next = inserted;")
+    listed, apart, arrows = drawn_step(page)
+    assert listed == ["-7", "7", "2"] and apart == [], (listed, apart)
+    assert [e[2] for e in arrows_from(arrows, "link", "-7")] == ["7"], arrows
+    assert [e[2] for e in arrows_from(arrows, "link", "7")] == ["2"], arrows
+    # That step is past the if's block: inserted is drawn no more.
+    assert arrows_from(arrows, "pointer", "inserted") == [], arrows
+    words = page.element("step-words")
+    assert words.get_attribute("aria-live") == "polite"
+    assert words.text == "current->Next now points to the node holding 7", words.text
+    # The first element removed: the header's link is the one written.
+    step_on_own_list(page, "morvu_9", "30 1")
+    step_after(page, "previous->Next = current->Next;")
+    listed, apart, arrows = drawn_step(page)
+    header_links = arrows_from(arrows, "link", "header")
+    assert listed == ["1"], listed
+    assert [e[2] for e in header_links] == ["1"], arrows
+    header = page.driver.find_element(By.CSS_SELECTOR, "#step-drawing .snode.header")
+    assert "relinked" in header.get_attribute("class"), header.get_attribute("class")
+    assert [a[0] for a in apart] == ["30"], apart
+    step_after(page, "DisposeNode(current);")
+    _, apart, _ = drawn_step(page)
+    assert len(apart) == 1 and apart[0][0] == "30" and "removed" in apart[0][1], apart
+
+
+def stepping_keys_and_focus(page, programs):
+    """The keys in the step view, the slider, the focus never on the body,
+    a speed change during Play, the view in sight when it opens, and line
+    numbers beside the source."""
+    page.driver.set_window_size(1280, 757)
+    step_on_own_list(page, "morvu_3", "-7 2")
+    top = page.driver.execute_script(
+        "return document.getElementById('stepping').getBoundingClientRect().top")
+    assert 0 <= top < 757, "the step view opened at y = %s" % top
+    count = int(page.text("step-count"))
+    view = page.element("step-forward")
+    assert page.driver.switch_to.active_element == view
+    view.send_keys(Keys.END)
+    assert page.text("step-number") == str(count)
+    active = page.driver.switch_to.active_element
+    assert active.tag_name != "body" and active.get_attribute("id") == "step-back", active.get_attribute("id")
+    active.send_keys(Keys.HOME)
+    assert page.text("step-number") == "1"
+    assert page.driver.switch_to.active_element.get_attribute("id") == "step-forward"
+    page.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+    page.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+    assert page.text("step-number") == "3"
+    page.driver.switch_to.active_element.send_keys(Keys.ARROW_LEFT)
+    assert page.text("step-number") == "2"
+    # Forward to the last step by clicks: the focus goes to Back.
+    for _ in range(count):
+        if page.element("step-forward").is_enabled():
+            page.element("step-forward").click()
+    assert page.driver.switch_to.active_element.get_attribute("id") == "step-back"
+    page.element("step-first").click()
+    assert page.driver.switch_to.active_element.get_attribute("id") == "step-forward"
+    # The slider over all steps.
+    slider = page.element("step-slider")
+    assert slider.get_attribute("max") == str(count)
+    slider.send_keys(Keys.END)
+    assert page.text("step-number") == str(count)
+    slider.send_keys(Keys.HOME)
+    assert page.text("step-number") == "1"
+    # Space plays and pauses; a new speed counts during Play.
+    Select(page.element("step-speed")).select_by_value("1000")
+    page.element("step-forward").send_keys(" ")
+    assert page.text("step-play") == "Pause"
+    Select(page.element("step-speed")).select_by_value("100")
+    page.until(lambda: int(page.text("step-number")) >= 8, "ten steps a second")
+    page.element("step-back").send_keys(" ")
+    assert page.text("step-play") == "Play"
+    # Line numbers beside each line of the source.
+    numbers = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('#step-source .line')).slice(0, 3).map(function (l) {
+          return getComputedStyle(l, '::before').content; });""")
+    assert numbers == ['"1"', '"2"', '"3"'], numbers
+    page.driver.set_window_size(1200, 1000)
+
+
+def stepping_no_stale_list(page, programs):
+    """Stepping the program's own run takes the current input, or says why
+    it cannot: after a failed run, and after an edit not yet run."""
+    page.driver.get(page.url)
+    page.start("morvu_3", "1 2 x")
+    page.until(page.ended, "the failed run")
+    page.element("step").click()
+    page.until(lambda: page.text("own-note") or page.element("stepping").is_displayed(), "a reason")
+    assert not page.element("stepping").is_displayed(), "a failed run's list was stepped"
+    assert "printed no list" in page.text("own-note"), page.text("own-note")
+    # A run, then an edit: the edited input is not the one that ran.
+    page.start("morvu_3", "-7 2")
+    page.until(page.waiting, "the wait")
+    page.element("end-input").click()
+    page.until(page.ended, "the end")
+    area = page.element("file-text")
+    area.send_keys(" 5")
+    page.element("step").click()
+    page.until(lambda: page.text("own-note") or page.element("stepping").is_displayed(), "a reason")
+    assert not page.element("stepping").is_displayed(), "a list of an earlier input was stepped"
+    assert "edited since the latest run" in page.text("own-note"), page.text("own-note")
+    # Run again: the steps are those of this input.
+    page.element("run").click()
+    page.until(page.waiting, "the wait")
+    page.element("end-input").click()
+    page.until(page.ended, "the end")
+    page.element("step").click()
+    page.until(lambda: page.element("stepping").is_displayed(), "the steps")
+    go_to_step(page, 1)
+    listed, _, _ = drawn_step(page)
+    assert listed == ["-7", "2", "5"], listed
+
+
 CHECKS = [
     a_first_run_reaches_its_wait,
     every_program_ends_with_a_typed_line,
@@ -707,12 +1188,22 @@ CHECKS = [
     an_empty_file_draws_the_empty_list,
     the_arrows_point_from_head_to_nil,
     the_marks_are_legible_and_explained,
+    the_marks_differ_in_pattern_and_contrast,
     a_million_numbers_reach_the_wait,
+    a_large_file_is_shown_as_its_size_and_head,
+    an_input_the_address_cannot_hold_is_told,
     stop_ends_a_run,
     the_address_keeps_program_and_input,
     a_list_of_ones_own_for_every_program,
     stepping_follows_every_operation,
+    a_relinked_box_is_shown_at_its_step,
+    stepping_takes_lists_up_to_its_cap,
+    stepping_draws_the_codes_pointers,
+    stepping_keys_and_focus,
+    stepping_no_stale_list,
     the_seed_repeats_a_run,
+    the_seed_takes_what_the_clock_reads,
+    an_input_error_clears_the_run_before,
     a_byte_order_mark_is_told,
     the_unpacked_zip_runs_from_a_file,
     the_keyboard_alone_runs_a_program,
