@@ -77,14 +77,14 @@
     $('report-note').textContent = page.reportNote(report);
     if (ownDrawing) $('drawing').textContent = '';
     else if (status === '0') drawNow(job);
+    else if (report !== '') page.drawNote('No list drawn: the program stopped with a failure report before it printed its list.');
+    else if (status === 'stopped') page.drawNote('No list drawn: the run was stopped.');
+    else page.drawNote('No list drawn: the module did not run to its end.');
     // A whole run that printed no list leaves none to step through.
     if (!job.given.own && !job.listed) {
       ranLists[job.program.name] = {error: 'The latest run printed no list (it ended: ' + status +
                                     '): Run the program until it prints one, and its steps are taken on that list.'};
     }
-    else if (report !== '') page.drawNote('No list drawn: the program stopped with a failure report before it printed its list.');
-    else if (status === 'stopped') page.drawNote('No list drawn: the run was stopped.');
-    else page.drawNote('No list drawn: the module did not run to its end.');
     page.offerDownload(job.chunks);
     setControls(false);
     $('run').focus();
