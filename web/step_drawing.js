@@ -41,13 +41,9 @@
     return order;
   }
 
-  // step, before: the reader's records (web/step_reader.js); header: whether
-  // the list has a header node.
-  page.drawStep = function (into, step, before, header) {
-    into.textContent = '';
-    var figure = element('figure', 'step-figure');
-    into.appendChild(figure);
-
+  // The running functions, each a frame of its variables; the pointers
+  // drawn, each with the label its arrow starts from.
+  function drawFrames(figure, step, before) {
     var frames = element('div', 'frames');
     var pointers = [];
     step.frames.forEach(function (frame, depth) {
@@ -76,8 +72,11 @@
       frames.appendChild(box);
     });
     figure.appendChild(frames);
+    return pointers;
+  }
 
-    // The list as linked from the head, then the nodes it does not hold.
+  // The list as linked from the head, then the nodes it does not hold.
+  function drawNodes(figure, step, before, header) {
     var listed = chain(step), inList = {};
     listed.forEach(function (a) { inList[a] = true; });
     var was = before ? before.nodes : {};
@@ -107,8 +106,9 @@
       apart.appendChild(box(r.address, {value: r.value, next: r.next, released: true}, '', 'removed'));
     });
     if (apart.children.length) figure.appendChild(apart);
+  }
 
-    // The arrows, over the boxes as laid out.
+  function arrowLayer(figure) {
     var svg = document.createElementNS(SVG, 'svg');
     svg.setAttribute('class', 'arrows');
     svg.setAttribute('aria-hidden', 'true');
@@ -127,6 +127,13 @@
     defs.appendChild(marker);
     svg.appendChild(defs);
     figure.appendChild(svg);
+    return svg;
+  }
+
+  // The arrows, over the boxes as laid out: every Next, then every pointer.
+  function drawArrows(figure, step, before, pointers) {
+    var svg = arrowLayer(figure);
+    var was = before ? before.nodes : {};
     var origin = figure.getBoundingClientRect();
     svg.setAttribute('width', origin.width);
     svg.setAttribute('height', origin.height);
@@ -136,7 +143,7 @@
     function arrow(cls, from, to, data) {
       var a = from.getBoundingClientRect(), b = to.getBoundingClientRect();
       var x1, y1, x2, y2;
-      if (cls === 'link' && Math.abs(a.top - b.top) < 4 && b.left >= a.right) {
+      if (cls.indexOf('link') === 0 && Math.abs(a.top - b.top) < 4 && b.left >= a.right) {
         x1 = a.right; y1 = a.top + a.height / 2; x2 = b.left; y2 = b.top + b.height / 2;
       } else {
         // From below or above the start to the nearer edge of the box.
@@ -165,5 +172,16 @@
       var to = boxOf(p.to);
       if (to) arrow('pointer' + (p.label.classList.contains('changed') ? ' changed' : ''), p.label, to, {name: p.name, to: p.to});
     });
+  }
+
+  // step, before: the reader's records (web/step_reader.js); header: whether
+  // the list has a header node.
+  page.drawStep = function (into, step, before, header) {
+    into.textContent = '';
+    var figure = element('figure', 'step-figure');
+    into.appendChild(figure);
+    var pointers = drawFrames(figure, step, before);
+    drawNodes(figure, step, before, header);
+    drawArrows(figure, step, before, pointers);
   };
 })(morvuPage);
