@@ -1102,42 +1102,52 @@ def stepping_keys_and_focus(page, programs):
         "return document.getElementById('stepping').getBoundingClientRect().top")
     assert 0 <= top < 757, "the step view opened at y = %s" % top
     count = int(page.text("step-count"))
-    view = page.element("step-forward")
-    assert page.driver.switch_to.active_element == view
-    view.send_keys(Keys.END)
-    assert page.text("step-number") == str(count)
-    active = page.driver.switch_to.active_element
-    assert active.tag_name != "body" and active.get_attribute("id") == "step-back", active.get_attribute("id")
-    active.send_keys(Keys.HOME)
-    assert page.text("step-number") == "1"
-    assert page.driver.switch_to.active_element.get_attribute("id") == "step-forward"
+    def focused():
+        return page.driver.switch_to.active_element.get_attribute("id") or \
+            page.driver.switch_to.active_element.tag_name
+
+    def at_step(number, why):
+        assert page.text("step-number") == str(number), "%s: step %s, not %s" % (
+            why, page.text("step-number"), number)
+    assert focused() == "step-forward", "the view opened with the focus on %s" % focused()
+    page.element("step-forward").send_keys(Keys.END)
+    at_step(count, "End")
+    assert focused() == "step-back", "End left the focus on %s" % focused()
+    page.driver.switch_to.active_element.send_keys(Keys.HOME)
+    at_step(1, "Home")
+    assert focused() == "step-forward", "Home left the focus on %s" % focused()
     page.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
     page.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
-    assert page.text("step-number") == "3"
+    at_step(3, "two right arrows")
     page.driver.switch_to.active_element.send_keys(Keys.ARROW_LEFT)
-    assert page.text("step-number") == "2"
+    at_step(2, "a left arrow")
     # Forward to the last step by clicks: the focus goes to Back.
     for _ in range(count):
         if page.element("step-forward").is_enabled():
             page.element("step-forward").click()
-    assert page.driver.switch_to.active_element.get_attribute("id") == "step-back"
+    assert focused() == "step-back", "Forward at the last step left the focus on %s" % focused()
     page.element("step-first").click()
-    assert page.driver.switch_to.active_element.get_attribute("id") == "step-forward"
+    assert focused() == "step-forward", "To the start left the focus on %s" % focused()
     # The slider over all steps.
     slider = page.element("step-slider")
-    assert slider.get_attribute("max") == str(count)
+    assert slider.get_attribute("max") == str(count), slider.get_attribute("max")
     slider.send_keys(Keys.END)
-    assert page.text("step-number") == str(count)
+    at_step(count, "the slider's End")
     slider.send_keys(Keys.HOME)
-    assert page.text("step-number") == "1"
+    at_step(1, "the slider's Home")
     # Space plays and pauses; a new speed counts during Play.
     Select(page.element("step-speed")).select_by_value("1000")
     page.element("step-forward").send_keys(" ")
-    assert page.text("step-play") == "Pause"
+    assert page.text("step-play") == "Pause", page.text("step-play")
     Select(page.element("step-speed")).select_by_value("100")
-    page.until(lambda: int(page.text("step-number")) >= 8, "ten steps a second")
+    # Ten steps a second from now on: a few in 1.5 s, where one a second
+    # would make one.
+    at = int(page.text("step-number"))
+    time.sleep(1.5)
+    assert int(page.text("step-number")) - at >= 5, "the new speed waited: %s to %s" % (
+        at, page.text("step-number"))
     page.element("step-back").send_keys(" ")
-    assert page.text("step-play") == "Play"
+    assert page.text("step-play") == "Play", page.text("step-play")
     # Line numbers beside each line of the source.
     numbers = page.driver.execute_script("""
         return Array.from(document.querySelectorAll('#step-source .line')).slice(0, 3).map(function (l) {
