@@ -163,6 +163,7 @@ check('morvu_3 on -7 2 is held step by step', async () => {
 // Words at known steps, each made from what changed and the code's names.
 const WORDS = [
   ['morvu_3', [-7, 2], 2, 'current points to the node holding -7; current != nullptr is true'],
+  ['morvu_3', [-7, 2], 4, 'current still points to the node holding -7; current == nullptr is false'],
   ['morvu_3', [-7, 2], 6, 'following points to the node holding 2; current->Value < 0 is true'],
   ['morvu_3', [-7, 2], 8, 'a new node, inserted'],
   ['morvu_3', [-7, 2], 11, 'current->Next now points to the node holding 7'],
