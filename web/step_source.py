@@ -21,7 +21,6 @@ import json
 import subprocess
 import sys
 
-WRAPPED = ("IfStmt", "WhileStmt", "ForStmt", "CompoundStmt", "NullStmt")
 STEPPED_ALONE = ("DoStmt", "SwitchStmt", "CXXForRangeStmt", "CXXTryStmt", "GotoStmt", "LabelStmt")
 
 

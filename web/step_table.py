@@ -44,7 +44,6 @@ def entries(dump):
         m = ATTRIBUTE.match(text)
         if m and last is not None:
             last[3][m.group(1)] = m.group(2)
-            attribute = m.group(1)
         elif last is not None and RANGE.search(text) and "DW_AT_ranges" in last[3]:
             last[3]["DW_AT_ranges"] += " " + text.strip()
     return found
