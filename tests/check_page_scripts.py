@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The page's scripts stay small enough to read by concern: no script of web/
-over MOST_LINES lines, and no function in one over MOST_FUNCTION lines. A
-file's wrapping function does not count, nor does a function the page turns
-into a script of its own (NAME.toString(), the worker's side): the functions
-inside it do.
+or web/lab/ (the lab's view) over MOST_LINES lines, and no function in one
+over MOST_FUNCTION lines. A file's wrapping function does not count, nor
+does a function the page turns into a script of its own (NAME.toString(),
+the worker's side): the functions inside it do.
 
 usage: check_page_scripts.py SOURCE_DIR
        check_page_scripts.py --self-test"""
@@ -103,8 +103,9 @@ def main(argv):
         wrong = self_test()
     elif len(argv) == 2:
         wrong = []
-        for path in sorted(pathlib.Path(argv[1], "web").glob("*.js")):
-            wrong += faults_in("web/" + path.name, path.read_text(encoding="utf-8"))
+        for folder in ("web", "web/lab"):
+            for path in sorted(pathlib.Path(argv[1], folder).glob("*.js")):
+                wrong += faults_in(folder + "/" + path.name, path.read_text(encoding="utf-8"))
     else:
         print(__doc__.split("\n\n", 1)[1], file=sys.stderr)
         return 2

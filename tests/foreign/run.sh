@@ -144,6 +144,13 @@ steps_node() {
   # -B: it imports the output checker from the source tree, which gets no bytecode.
   /usr/bin/python3 -B tests/web/page_test.py "$build/site" "$native/morvu_programs.txt" ||
     passed=false
+  echo "== $name: the lab in headless Chromium"
+  if [[ -f $build/lab-site/lab/index.html ]]; then
+    /usr/bin/python3 -B tests/web/lab_test.py "$build/lab-site" || passed=false
+  else
+    echo "no $build/lab-site: the lab's compiler is not installed (npm ci --prefix web/lab)"
+    passed=false
+  fi
   echo "== $name: the home directory as it was"
   home_left_empty "$home" "the check" || passed=false
   $passed

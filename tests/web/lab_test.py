@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""The "Write it yourself" view in headless Chromium.
+
+lab_test.py LAB_SITE [CHECK...]
+
+LAB_SITE is the web build's lab-site/ (the site with lab/ in it). Served on
+127.0.0.1 as docs/web.md says, a learner's operation is compiled in the
+page's worker and checked against the program's own: each program's own
+operation checks "same" on every list; slips of a learner are told where
+they cut, leak or loop; clang's messages stand at their lines; the address
+carries code that is only shown; the unpacked lab ZIP works served and
+tells how to serve it when opened from a file. Prints the compiler's load
+and each check's time, which bench/lab_bench.py measures properly.
+"""
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+import urllib.parse
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_test import Page, QuietHandler  # noqa: E402
+
+# The compiler's first load and a check of the five programs fit well inside.
+TIMEOUT = 120
+PROGRAMS = ["morvu_9", "morvu_3", "morvu_10", "morvu_7", "morvu_5"]
+
+
+def until(page, what, why, timeout=TIMEOUT):
+    from selenium.webdriver.support.ui import WebDriverWait
+    try:
+        return WebDriverWait(page.driver, timeout).until(lambda _: what())
+    except Exception:
+        raise AssertionError("timed out waiting until %s (status: %r)" % (why, page.text("lab-status")))
+
+
+def open_lab(page, base=None, fragment=""):
+    # From another document, so that an address differing in its fragment
+    # alone loads the view afresh.
+    page.driver.get("about:blank")
+    page.driver.get((base or page.url) + "lab/index.html" + fragment)
+    until(page, lambda: page.element("lab-program").get_attribute("value"), "the view is up", 10)
+
+
+def own_source(page, program):
+    return page.driver.execute_script(
+        "return MorvuLab.exercise(morvuLabSources, arguments[0]).own;", program)
+
+
+def set_source(page, program, text):
+    page.driver.execute_script("""
+        var select = document.getElementById('lab-program');
+        if (select.value !== arguments[0]) {
+          select.value = arguments[0];
+          select.dispatchEvent(new Event('change'));
+        }
+        document.getElementById('lab-source').value = arguments[1];""", program, text)
+
+
+def check(page, program, text, values=""):
+    """Checks text as program's operation; the verdict rows, or None when it
+    does not compile."""
+    set_source(page, program, text)
+    box = page.element("lab-list")
+    box.clear()
+    if values:
+        box.send_keys(values)
+    started = time.monotonic()
+    page.element("lab-check").click()
+    until(page, lambda: page.element("lab-check").is_enabled(), "the check ends")
+    elapsed = time.monotonic() - started
+    rows = page.driver.execute_script("""
+        if (document.getElementById('lab-results').hidden) return null;
+        return Array.from(document.querySelectorAll('#lab-results tbody tr')).map(function (tr) {
+          return Array.from(tr.cells).map(function (td) { return td.textContent; });
+        });""")
+    return rows, elapsed
+
+
+def diagnostics(page):
+    return page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('#lab-diagnostics button')).map(function (b) {
+          return [+b.dataset.line, +b.dataset.column, b.textContent];
+        });""")
+
+
+def every_own_operation_checks_same(page):
+    open_lab(page)
+    for program in PROGRAMS:
+        rows, elapsed = check(page, program, own_source(page, program), "4 -9 0 -9")
+        assert rows, "%s: no verdicts: %r" % (program, page.text("lab-status"))
+        wrong = [r for r in rows if r[3] != "same"]
+        assert not wrong, "%s: %r" % (program, wrong)
+        assert not page.element("lab-progress-label").is_displayed(), "the load's bar after the load"
+        assert any(r[0].startswith("your list: 4 -9 0 -9") for r in rows), rows
+        print("     %s: compiled, linked and checked in %s ms" %
+              (program, page.element("lab-status").get_attribute("data-time")))
+    loaded = page.element("lab-status").get_attribute("data-loaded")
+    print("     the compiler loaded in %s ms" % loaded)
+    # A value the program's width does not hold is told, not narrowed.
+    check(page, "morvu_9", own_source(page, "morvu_9"), "5 300")
+    assert page.text("lab-status") == "This program's list holds values in -128..127, not 300.", \
+        page.text("lab-status")
+
+
+# A learner's slips: (program, own text, slipped text, list, the verdict's
+# words on that list). Each is the project's own operation with one change.
+SLIPS = [
+    ("morvu_3", "      inserted->Next = following;\n", "",
+     "a mixed list", r"the list is cut after 7 \(the node made behind -7\): its Next was never set"),
+    ("morvu_9", "      current = previous->Next;", "      current = current->Next;",
+     "a mixed list", r"line 14, column \d+: current points to a released node \(it held 25\)"),
+    ("morvu_7", "  if (First == nullptr) return;\n", "",
+     "the empty list", r"line 10, column \d+: First is null, and the code reads through it"),
+    ("morvu_10", "  DisposeNode(candidate);\n", "",
+     "one negative element", r"the node holding -5 left the list and was never released"),
+    ("morvu_10", "  DisposeNode(candidate);\n", "  DisposeNode(candidate);\n  DisposeNode(candidate);\n",
+     "one negative element", r"line 21, column \d+: DisposeNode of something that is not a live node"),
+    ("morvu_7", "  PNode node = NewNode<TNode>();\n", "  PNode node = tail + 1;\n",
+     "one element", r"line 20, column \d+: node points outside every node \(the code writes at \d+\)"),
+    ("morvu_7", "  tail->Next = node;\n", "",
+     "one element", r"a node was made and never linked \(it holds 6\)"),
+    ("morvu_3", "    current = following;\n", "",
+     "one element", r"stopped after 2000000 steps: a loop that does not end\?"),
+    ("morvu_7", "void AppendMaxPlusOne(PNode& First) {\n",
+     "void AppendMaxPlusOne(PNode& First) {\n  PNode copies[1000] = {First};\n  AppendMaxPlusOne(copies[0]);\n",
+     "one element", r"line 10, column \d+: the stack ran out: a call that calls itself without end\?"),
+    ("morvu_3", "    current = following;\n", "",
+     "one negative element", r"the lab's heap of 32768 nodes is used up"),
+    ("morvu_5", "    if (Difference(previous, current) != step) return false;\n", "",
+     "a mixed list", r"your answer is TRUE, the program's FALSE"),
+]
+
+
+def slips_are_told_where_they_happen(page):
+    open_lab(page)
+    for program, own, slipped, list_name, words in SLIPS:
+        text = own_source(page, program)
+        assert own in text, "%s: no %r in its operation" % (program, own)
+        rows, elapsed = check(page, program, text.replace(own, slipped, 1))
+        assert rows, "%s: no verdicts: %r" % (program, page.text("lab-status"))
+        row = [r for r in rows if r[0].startswith(list_name + ":")]
+        assert row and re.search(words, row[0][3]), "%s, %s: %r" % (program, list_name, row)
+        assert page.text("lab-status").startswith("Differs from the program"), page.text("lab-status")
+
+
+def a_syntax_error_shows_clangs_message_at_its_line(page):
+    open_lab(page)
+    text = own_source(page, "morvu_5").replace("    previous = current;", "    previous = current", 1)
+    rows, _ = check(page, "morvu_5", text)
+    assert rows is None, rows
+    said = diagnostics(page)
+    assert [1 for line, column, words in said
+            if line == 19 and column == 23 and "error: expected ';' after expression" in words], said
+    # Its line is marked beside the editor, with the message.
+    marks = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('#lab-gutter span')).map(function (s, i) {
+          return [i + 1, s.className, s.title];
+        }).filter(function (m) { return m[1]; });""")
+    assert marks == [[19, "error", "23: expected ';' after expression"]], marks
+    # clang's own text, with its caret under the column.
+    assert "19 |     previous = current\n" in page.text("lab-clang"), page.text("lab-clang")
+    assert "  |                       ^\n" in page.text("lab-clang"), page.text("lab-clang")
+    page.driver.find_elements("css selector", "#lab-diagnostics button")[0].click()
+    caret = page.driver.execute_script(
+        "var s = document.getElementById('lab-source'); return s.value.slice(0, s.selectionStart).split('\\n').length;")
+    assert caret == 19, caret
+    # What the link lacks is told in the lab's terms.
+    rows, _ = check(page, "morvu_7", own_source(page, "morvu_7").replace("NewNode<TNode>()", "new TNode", 1))
+    status = page.text("lab-status")
+    assert rows is None and status.startswith("It does not link: ") and \
+        "undefined symbol: operator new" in status and "come from NewNode<TNode>()" in status, status
+    # A warning does not stop the check.
+    text = own_source(page, "morvu_9").replace("  PNode previous = Header;\n",
+                                              "  PNode previous = Header;\n  int unused = 0;\n", 1)
+    rows, _ = check(page, "morvu_9", text)
+    assert rows and all(r[3] == "same" for r in rows), (rows, page.text("lab-status"))
+    assert [1 for line, column, words in diagnostics(page)
+            if line == 9 and "warning: unused variable 'unused'" in words], diagnostics(page)
+
+
+def an_endless_loop_is_stopped_and_stop_works(page):
+    open_lab(page)
+    text = own_source(page, "morvu_10").replace(
+        "    previous = current;\n", "    previous = current;\n    while (previous != nullptr) {}\n", 1)
+    rows, elapsed = check(page, "morvu_10", text)
+    assert rows, page.text("lab-status")
+    # The empty list never enters the walk; every other one loops.
+    looped = [r for r in rows if not r[0].startswith("the empty list")]
+    assert looped and all("stopped after 2000000 steps" in r[3] for r in looped), rows
+    print("     an endless loop stopped within its cap: the check took %s ms" %
+          page.element("lab-status").get_attribute("data-time"))
+    # Stop ends a check at once, and the view checks again after it.
+    set_source(page, "morvu_10", own_source(page, "morvu_10"))
+    page.element("lab-check").click()
+    page.element("lab-stop").click()
+    until(page, lambda: page.text("lab-status") == "Stopped.", "Stop is told", 10)
+    rows, _ = check(page, "morvu_10", own_source(page, "morvu_10"))
+    assert rows and all(r[3] == "same" for r in rows), rows
+
+
+def code_in_the_address_is_shown_not_run(page):
+    code = "int broken( {\n"
+    open_lab(page, fragment="#" + urllib.parse.urlencode({"program": "morvu_7", "code": code}))
+    shown = page.element("lab-source").get_attribute("value")
+    assert shown == code, repr(shown)
+    assert page.element("lab-from-address").is_displayed(), "no note on the address's code"
+    # The compiler loads as the view opens; the code waits for Check.
+    until(page, lambda: page.element("lab-status").get_attribute("data-loaded"), "the compiler loads")
+    time.sleep(0.5)
+    assert page.text("lab-status").startswith("Compiler loaded in "), page.text("lab-status")
+    assert not diagnostics(page) and not page.element("lab-results").is_displayed(), "compiled before Check"
+    # Typing keeps the code in the address.
+    page.element("lab-source").send_keys("}")
+    fields = urllib.parse.parse_qs(urllib.parse.urlparse(page.driver.current_url).fragment)
+    assert fields.get("code") == [code + "}"], fields
+
+
+def the_unpacked_lab_zip_works_served_and_says_how_from_a_file(page):
+    build = os.path.join(page.site, "..")
+    archive = [name for name in os.listdir(build) if name.endswith("-lab.zip")]
+    assert len(archive) == 1, "the ZIP: %s" % archive
+    unpacked = tempfile.mkdtemp(prefix="morvu-lab-zip-")
+    try:
+        with zipfile.ZipFile(os.path.join(build, archive[0])) as z:
+            z.extractall(unpacked)
+        folder = os.path.join(unpacked, archive[0][:-len(".zip")])
+        assert os.path.getsize(os.path.join(folder, "lab", "compiler", "LICENSE")) > 10000
+        page.driver.get("file://" + os.path.join(folder, "lab", "index.html"))
+        until(page, lambda: page.element("lab-served").is_displayed(), "the note on serving", 10)
+        command = page.text("lab-serve")
+        assert command == "python3 -m http.server --bind 127.0.0.1 -d '%s'" % folder, command
+        assert not page.element("lab-check").is_enabled()
+        # Served as the note says (a server of the folder), the view checks.
+        served = Page(folder)
+        try:
+            open_lab(served)
+            rows, _ = check(served, "morvu_3", own_source(served, "morvu_3"))
+            assert rows and all(r[3] == "same" for r in rows), rows
+        finally:
+            served.close()
+        # The front page of the lab's site leads to the view.
+        page.driver.get("file://" + os.path.join(folder, "index.html"))
+        links = page.driver.find_elements("css selector", "#lab-link a")
+        assert links and links[0].get_attribute("href").endswith("/lab/index.html"), \
+            "no way to the lab on its site's front page"
+    finally:
+        shutil.rmtree(unpacked, ignore_errors=True)
+
+
+def the_lab_fits_a_phone(page):
+    page.driver.set_window_size(360, 740)
+    try:
+        open_lab(page)
+        # The widest things: the verdicts of a slip and clang's output.
+        text = own_source(page, "morvu_3")
+        check(page, "morvu_3", text.replace("      inserted->Next = following;\n", "", 1), "-2147483648 " * 8)
+        assert page.element("lab-results").is_displayed()
+        check(page, "morvu_3", text.replace("PNode following", "PNode following following", 1))
+        page.element("lab-clang-all").find_element("css selector", "summary").click()
+        wide = page.driver.execute_script(
+            "return document.documentElement.scrollWidth - document.documentElement.clientWidth")
+        assert wide <= 0, "%d pixels wider than the screen" % wide
+    finally:
+        page.driver.set_window_size(1200, 1000)
+
+
+def everything_came_from_the_site(page):
+    assert not QuietHandler.missing, "asked of the server and missing: %s" % QuietHandler.missing
+    names = page.driver.execute_script(
+        "return performance.getEntriesByType('resource').map(function (e) { return e.name; });")
+    elsewhere = [n for n in names if not n.startswith(page.url)]
+    assert not elsewhere, elsewhere
+
+
+CHECKS = [
+    every_own_operation_checks_same,
+    slips_are_told_where_they_happen,
+    a_syntax_error_shows_clangs_message_at_its_line,
+    an_endless_loop_is_stopped_and_stop_works,
+    code_in_the_address_is_shown_not_run,
+    the_lab_fits_a_phone,
+    the_unpacked_lab_zip_works_served_and_says_how_from_a_file,
+    everything_came_from_the_site,
+]
+
+
+def main(argv):
+    site = argv[1]
+    checks = [c for c in CHECKS if not argv[2:] or c.__name__ in argv[2:]]
+    started = time.monotonic()
+    page = Page(site)
+    failures = 0
+    try:
+        for one in checks:
+            try:
+                one(page)
+                print("ok   " + one.__name__)
+            except AssertionError as e:
+                failures += 1
+                print("FAIL %s: %s" % (one.__name__, e))
+    finally:
+        page.close()
+    print("lab test: %.1f s" % (time.monotonic() - started))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
