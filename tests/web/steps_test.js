@@ -149,40 +149,45 @@ check('morvu_3 on -7 2 is held step by step', async () => {
     ['while (current != nullptr) {', ['current=nil']],
     ['}', []],
   ];
+  const marking = (text, nth = 0) => run.steps.filter((s) => sourceLine(run.table, s) === text)[nth];
   // A new node's value before it is written is whatever its block held.
-  const fresh = String(run.steps[8].nodes[run.steps[8].frames[0].variables.find((v) => v.name === 'inserted').pointer].value);
+  const made = marking('inserted->Value = AbsoluteValue(current->Value);');
+  const fresh = String(made.nodes[made.frames[0].variables.find((v) => v.name === 'inserted').pointer].value);
   const expected = wanted.map(([text, change]) => [text, change.map((c) => c.replace('NEW', fresh)).sort()]);
   assert.deepStrictEqual(seen, expected);
   // inserted lives in the if's block only, following in the loop's body.
   const names = (step) => step.frames[0].variables.map((v) => v.name);
-  assert.deepStrictEqual(names(run.steps[11]), ['Header', 'current', 'following']);
-  assert.deepStrictEqual(names(run.steps[12]), ['Header', 'current']);
-  assert.deepStrictEqual(names(run.steps[10]), ['Header', 'current', 'following', 'inserted']);
+  assert.deepStrictEqual(names(marking('current = following;')), ['Header', 'current', 'following']);
+  assert.deepStrictEqual(names(marking('while (current != nullptr) {', 1)), ['Header', 'current']);
+  assert.deepStrictEqual(names(marking('current->Next = inserted;')), ['Header', 'current', 'following', 'inserted']);
 });
 
-// Words at known steps, each made from what changed and the code's names.
+// Words at known steps, each made from what changed and the code's names:
+// the first step marking a line of the source, or the last step.
 const WORDS = [
-  ['morvu_3', [-7, 2], 2, 'current points to the node holding -7; current != nullptr is true'],
-  ['morvu_3', [-7, 2], 4, 'current still points to the node holding -7; current == nullptr is false'],
-  ['morvu_3', [-7, 2], 6, 'following points to the node holding 2; current->Value < 0 is true'],
-  ['morvu_3', [-7, 2], 8, 'a new node, inserted'],
-  ['morvu_3', [-7, 2], 11, 'current->Next now points to the node holding 7'],
-  ['morvu_3', [-7, 2], 12, 'current now points to the node holding 2; current != nullptr is true'],
-  ['morvu_9', [30, 1], 5, 'previous->Next now points to the node holding 1'],
-  ['morvu_9', [30, 1], 6, 'the node that held 30 is released'],
-  ['morvu_10', [-7], 13, 'candidate_previous->Next now points to nil'],
-  ['morvu_7', [4, 9], 13, 'node->Value is now 10'],
-  ['morvu_5', [1, 3, 5, 8], 2, 'IsProgression calls Difference: from points to the node holding 1, ' +
-   'to points to the node holding 3; Difference returns 2'],
-  ['morvu_5', [1, 3, 5, 8], 3, 'step is 2'],
-  ['morvu_5', [1, 3, 5, 8], -1, 'the operation returns false'],
-  ['morvu_5', [1, 3, 5, 7], -1, 'the operation returns true'],
+  ['morvu_3', [-7, 2], 'while (current != nullptr) {', 'current points to the node holding -7; current != nullptr is true'],
+  ['morvu_3', [-7, 2], 'if (current == nullptr) break;', 'current still points to the node holding -7; current == nullptr is false'],
+  ['morvu_3', [-7, 2], 'if (current->Value < 0) {', 'following points to the node holding 2; current->Value < 0 is true'],
+  ['morvu_3', [-7, 2], 'inserted->Value = AbsoluteValue(current->Value);', 'a new node, inserted'],
+  ['morvu_3', [-7, 2], 'current = following;', 'current->Next now points to the node holding 7'],
+  ['morvu_9', [30, 1], 'DisposeNode(current);', 'previous->Next now points to the node holding 1'],
+  ['morvu_9', [30, 1], 'current = previous->Next;', 'the node that held 30 is released'],
+  ['morvu_10', [-7], 'DisposeNode(candidate);', 'candidate_previous->Next now points to nil'],
+  ['morvu_7', [4, 9], 'node->Next = nullptr;', 'node->Value is now 10'],
+  ['morvu_5', [1, 3, 5, 8], 'return std::int64_t{to->Value} - std::int64_t{from->Value};',
+   'IsProgression calls Difference: from points to the node holding 1, to points to the node holding 3; ' +
+   'Difference returns 2'],
+  ['morvu_5', [1, 3, 5, 8], 'PNode previous = First->Next;', 'step is 2'],
+  ['morvu_5', [1, 3, 5, 8], null, 'the operation returns false'],
+  ['morvu_5', [1, 3, 5, 7], null, 'the operation returns true'],
 ];
 check('the words of known steps', async () => {
-  for (const [name, values, at, words] of WORDS) {
+  for (const [name, values, line, words] of WORDS) {
     const run = await stepsOf(name, values);
-    const step = run.steps[at < 0 ? run.steps.length + at : at];
-    assert.strictEqual(step.words, words, name + ' on ' + values.join(' ') + ' at step ' + at);
+    const step = line === null ? run.steps[run.steps.length - 1]
+                               : run.steps.find((s) => sourceLine(run.table, s) === line);
+    assert(step, name + ': no step marks ' + line);
+    assert.strictEqual(step.words, words, name + ' on ' + values.join(' ') + ' at ' + (line || 'the end'));
   }
 });
 
