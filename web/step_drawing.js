@@ -69,6 +69,10 @@
           box.appendChild(shown);
         }
       });
+      // The running function's value, at the return that returns it.
+      if (depth === step.frames.length - 1 && step.returned !== undefined) {
+        box.appendChild(element('span', 'local returned changed', 'returns ' + step.returned));
+      }
       frames.appendChild(box);
     });
     figure.appendChild(frames);

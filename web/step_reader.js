@@ -112,7 +112,14 @@ function morvuStepRecorder(table, memory, layout, most) {
     },
     // Each step told in words, against the step before.
     finish: function () {
-      steps.forEach(function (step, i) { step.words = morvuStepWords(table, steps, i, layout); });
+      steps.forEach(function (step, i) {
+        step.words = morvuStepWords(table, steps, i, layout);
+        // What a return statement returns, as its function's type says it.
+        if (step.kind === 'return' && 'value' in step) {
+          var returns = functions[table.steps[step.statement].function].returns;
+          step.returned = returns && returns.truth ? String(step.value !== 0) : String(step.value);
+        }
+      });
       return steps;
     }
   };

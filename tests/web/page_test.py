@@ -1090,6 +1090,20 @@ def stepping_draws_the_codes_pointers(page, programs):
     step_after(page, "DisposeNode(current);")
     _, apart, _ = drawn_step(page)
     assert len(apart) == 1 and apart[0][0] == "30" and "removed" in apart[0][1], apart
+    # A call is a frame of its own, which shows what it returns; the
+    # operation's answer shows at its end.
+    step_on_own_list(page, "morvu_5", "1 3 5 8")
+
+    def frames():
+        return page.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#step-drawing .frame')).map(function (f) {
+              var r = f.querySelector('.returned');
+              return [f.dataset.function, r ? r.textContent : null];
+            });""")
+    step_after(page, "const std::int64_t step = Difference(First, First->Next);")
+    assert frames() == [["IsProgression", None], ["Difference", "returns 2"]], frames()
+    go_to_step(page, int(page.text("step-count")))
+    assert frames() == [["IsProgression", "returns false"]], frames()
 
 
 def stepping_keys_and_focus(page, programs):

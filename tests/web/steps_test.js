@@ -188,6 +188,8 @@ check('the words of known steps', async () => {
                                : run.steps.find((s) => sourceLine(run.table, s) === line);
     assert(step, name + ': no step marks ' + line);
     assert.strictEqual(step.words, words, name + ' on ' + values.join(' ') + ' at ' + (line || 'the end'));
+    // A return's value, as the frame shows it, is the one the words say.
+    if (step.kind === 'return') assert(words.endsWith(' returns ' + step.returned), step.returned);
   }
 });
 
