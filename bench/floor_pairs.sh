@@ -6,7 +6,7 @@
 # processor time, from perf stat); per program it prints the medians over
 # the rounds and the median of each round's ratio to the floor. Standard
 # output is a regular file, standard input /dev/null.
-#   morvu_3   the program as the dispatcher chooses its ways
+#   morvu_3   the program as its choice takes its ways
 #   sse2      morvu_3 with its loader held to the SSE2 way (morvu_3_way)
 #   null      morvu_3 with standard output on /dev/null; its ratio is to
 #             morvu_3's run of the same round
@@ -15,13 +15,10 @@
 #   bench/floor_pairs.sh BUILD_DIR [COUNT]   (default 10000000)
 # RUNS rounds (default 11), on core CPU (default: the last one).
 set -euo pipefail
-build=$(cd "${1:?usage: floor_pairs.sh BUILD_DIR [COUNT]}" && pwd)
-count=${2:-10000000}
+source "$(dirname "$0")/arguments.sh"
+read_arguments count 10000000 "$@"
 runs=${RUNS:-11}
 cpu=${CPU:-$(($(nproc) - 1))}
-bin=$build/bin
-work=$(mktemp -d -p "$build" floor_pairs.XXXXXX)
-trap 'rm -rf "$work"' EXIT
 baseline=${BASELINE:+$(realpath "$BASELINE")}
 
 "$bin/gen_numbers" "$count" >"$work/morvu_3_inp.txt"

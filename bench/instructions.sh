@@ -7,11 +7,8 @@
 #
 #   bench/instructions.sh BUILD_DIR [COUNT]   (default 1000000)
 set -euo pipefail
-build=$(cd "${1:?usage: instructions.sh BUILD_DIR [COUNT]}" && pwd)
-count=${2:-1000000}
-bin=$build/bin
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/arguments.sh"
+read_arguments count 1000000 "$@"
 "$bin/gen_numbers" "$count" >"$work/morvu_3_inp.txt"
 
 # Total and per-part instructions per number of one callgrind run; a way the

@@ -13,9 +13,10 @@
 #include "list/nodes/node_arena.h"
 #include "list/nodes/node_heap.h"
 #include "morvu_10/remove_last_negative.h"
+#include "morvu_3/choice/choice.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/loader.h"
-#include "morvu_3/loader_testing.h"
+#include "morvu_3/testing/loader_testing.h"
 #include "morvu_5/is_progression.h"
 #include "morvu_7/append_max_plus_one.h"
 #include "morvu_9/remove_outside_range.h"
@@ -96,10 +97,9 @@ BENCHMARK(BM_RemoveLastNegative)->Arg(1 << 20);
 
 void BM_InsertAbsAfterNegatives(benchmark::State& state) {
   // A list of this length comes from an input past the plain steps' size.
-  morvu::i32::fast::SetFastLists(true);
   TimeOnFreshLists<morvu::i32::TNode>(
       state, RandomValues(state.range(0), -1000000, 1000000),
-      [](morvu::i32::PNode& head) { morvu::i32::InsertAbsAfterNegatives(head); });
+      [](morvu::i32::PNode& head) { morvu::i32::fast::InsertAbsAfterNegatives(head); });
 }
 BENCHMARK(BM_InsertAbsAfterNegatives)->Arg(1 << 20);
 
@@ -145,10 +145,10 @@ BENCHMARK(BM_LoadFromBytes)->Arg(1 << 20);
 // morvu_3's load and insertion over an input of range(0) bytes of the
 // scaling benchmark's kind (1 to 10 digits, half negative), by the plain
 // steps alone (range(1) 0) or by the fast tier (1): the figures that set
-// kPlainInputBytes (morvu_3/fast/dispatch.h), the size up to which the plain
+// kPlainInputBytes (morvu_3/choice/choice.h), the size up to which the plain
 // steps' CPU time stays under a tenth of a process's start.
 void BM_PlainOrFast(benchmark::State& state) {
-  namespace fast = morvu::i32::fast;
+  namespace i32 = morvu::i32;
   const bool fast_tier = state.range(1) != 0;
   std::mt19937 random(13);
   std::uniform_int_distribution<int> digits(1, 10);
@@ -159,19 +159,17 @@ void BM_PlainOrFast(benchmark::State& state) {
     value = std::min<std::int64_t>(value + random() % (9 * value), 2147483647);
     bytes += ((random() & 1) != 0 ? "-" : "") + std::to_string(value) + ' ';
   }
-  const auto load = fast::SetLoadPath(fast_tier ? fast::Machine.Load : fast::TLoadPath::Reference);
-  const auto lists = fast::SetFastLists(fast_tier);
+  const i32::TWays ways = i32::ChooseWays(
+      bytes.size(), fast_tier ? i32::TLoadPath::ChunksAvx2 : i32::TLoadPath::Reference);
   for (auto _ : state) {
     std::optional<TFreshNodes> nodes(std::in_place);
-    morvu::i32::PNode head = nullptr;
-    morvu::i32::LoadFromBytes(head, bytes);
-    morvu::i32::InsertAbsAfterNegatives(head);
+    i32::PNode head = nullptr;
+    i32::LoadFromBytes(head, bytes, {}, ways.Fast ? ways.Load : i32::TLoadPath::Reference);
+    i32::InsertAbsAfterNegatives(head, ways);
     state.PauseTiming();
     nodes.reset();
     state.ResumeTiming();
   }
-  fast::SetLoadPath(load);
-  fast::SetFastLists(lists);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_PlainOrFast)->ArgsProduct({{1 << 10, 4 << 10, 16 << 10, 64 << 10, 256 << 10}, {0, 1}});

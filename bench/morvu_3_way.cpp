@@ -1,38 +1,32 @@
 // morvu_3 with its loader held to one way, so that a benchmark can measure a
-// way the dispatcher would not take on this machine (the SSE2 chunks on a
-// processor with AVX2, say). The same statements as morvu_3's Main, after
-// the switch, whatever the input's size; the insertion and the printer follow
-// the load, as in morvu_3.
+// way the choice would not take on this machine (the SSE2 chunks on a
+// processor with AVX2, say): morvu_3's own steps, by the ways forced,
+// whatever the input's size.
 //
 //   morvu_3_way reference|words|sse2|avx2 < /dev/null > out
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "list/nodes/node.h"
 #include "list/runtime/program.h"
 #include "list/runtime/std_input.h"
-#include "morvu_3/fast/dispatch_testing.h"
-#include "morvu_3/insert_abs_after_negatives.h"
-#include "morvu_3/load_from_file.h"
-#include "morvu_3/print_values.h"
+#include "morvu_3/choice/choice.h"
 
 namespace {
 
 morvu::i32::PNode Head = nullptr;
+morvu::i32::TWays Ways;
 
 void Main() {
-  using namespace morvu::i32;
-  LoadFromFile(Head);
-  InsertAbsAfterNegatives(Head);
-  PrintValues(Head);
+  morvu::i32::LoadInsertAndPrint(Head, Ways);
   morvu::WaitForLine();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  namespace fast = morvu::i32::fast;
-  using fast::TLoadPath;
+  using morvu::i32::TLoadPath;
   const struct {
     const char* Name;
     TLoadPath Path;
@@ -42,9 +36,9 @@ int main(int argc, char** argv) {
               {"avx2", TLoadPath::ChunksAvx2}};
   for (const auto& way : ways) {
     if (argc != 2 || std::strcmp(argv[1], way.Name) != 0) continue;
-    // The switch takes no way the machine lacks.
-    fast::SetLoadPath(way.Path);
-    if (fast::SetLoadPath(way.Path) != way.Path) {
+    Ways = morvu::i32::ChooseWays(std::nullopt, way.Path);
+    // The choice takes no way the machine lacks.
+    if (Ways.Fast && Ways.Load != way.Path) {
       std::fprintf(stderr, "morvu_3_way: this machine has no %s way\n", way.Name);
       return 2;
     }

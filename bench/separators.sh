@@ -10,12 +10,9 @@
 #
 #   bench/separators.sh BUILD_DIR [MIB]   (default 1024)
 set -euo pipefail
-build=$(cd "${1:?usage: separators.sh BUILD_DIR [MIB]}" && pwd)
-mib=${2:-1024}
+source "$(dirname "$0")/arguments.sh"
+read_arguments mib 1024 "$@"
 runs=${RUNS:-5}
-bin=$build/bin
-work=$(mktemp -d -p "$build" separators.XXXXXX)
-trap 'rm -rf "$work"' EXIT
 
 # Wall nanoseconds of one run of the command in DIR, appended to FILE.
 time_one() {

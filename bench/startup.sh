@@ -4,11 +4,8 @@
 #
 #   bench/startup.sh BUILD_DIR [STARTS]   (default 300)
 set -euo pipefail
-build=$(cd "${1:?usage: startup.sh BUILD_DIR [STARTS]}" && pwd)
-starts=${2:-300}
-bin=$build/bin
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/arguments.sh"
+read_arguments starts 300 "$@"
 cp "$(dirname "$0")/../examples/morvu_3_inp.txt" "$work/"
 cd "$work"
 

@@ -41,6 +41,9 @@ add_custom_command(
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog
   COMMENT "Compressing the changelog")
 add_custom_target(morvu_changelog ALL DEPENDS ${docs}/changelog.gz)
+# The Quick start builds only the run target; an install right after it needs
+# the changelog too.
+add_dependencies(run morvu_changelog)
 
 # The folders the install puts files into: the record of an install into a
 # prefix, which the uninstall reads, lists those the install made.
@@ -120,6 +123,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_MORVU_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(CPACK_MORVU_STATIC ${MORVU_STATIC})
+set(CPACK_MORVU_OBJCOPY ${CMAKE_OBJCOPY})
 # Before the times of every staged file are set.
 list(PREPEND CPACK_PRE_BUILD_SCRIPTS ${CPACK_MORVU_DEBIAN_DIR}/stage.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CPACK_MORVU_DEBIAN_DIR}/dbgsym.cmake)

@@ -1,7 +1,7 @@
 # The Windows programs as a folder: the five programs, the Windows user's
-# README.txt, LICENSE, the example input and the manual pages as plain text,
-# all at the top, every text with CR LF line ends; packed as a ZIP and as a
-# 64-bit NSIS installer. Included by cmake/install.cmake.
+# README.txt, LICENSE.txt, the example input and the manual pages as plain
+# text, every text with CR LF line ends; packed as a ZIP, in one folder, and
+# as a 64-bit NSIS installer. Included by cmake/install.cmake.
 find_program(MORVU_GROFF groff REQUIRED)
 
 set(MORVU_PAGE_SCRIPT ${PROJECT_SOURCE_DIR}/man/configure_page.cmake)
@@ -27,12 +27,17 @@ endforeach()
 set(windows_texts)
 foreach(source IN ITEMS packaging/windows/README.txt LICENSE examples/morvu_3_inp.txt)
   get_filename_component(name ${source} NAME)
+  # A file without an extension asks Windows what to open it with.
+  if(name STREQUAL LICENSE)
+    set(name LICENSE.txt)
+  endif()
   set(text ${PROJECT_BINARY_DIR}/windows/${name})
   add_custom_command(
     OUTPUT ${text}
     COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/${source} -DOUTPUT=${text}
             -DVERSION=${PROJECT_VERSION} -DCRLF=ON -P ${PROJECT_SOURCE_DIR}/packaging/user_text.cmake
     DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/packaging/user_text.cmake
+            ${PROJECT_SOURCE_DIR}/cmake/drop_blocks.cmake
     COMMENT "${name} with CR LF" VERBATIM)
   list(APPEND windows_texts ${text})
 endforeach()
@@ -52,8 +57,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_FILE_NAME morvu-${PROJECT_VERSION}-windows-x64)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY morvu)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-# Everything at the top of the ZIP, not in a folder of the package's name.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+# The ZIP holds one folder, of the package's name, as the web ZIP does, so
+# that it unpacks into a folder of its own.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # A 64-bit installer, into "Program Files", not "Program Files (x86)": the
 # default 32-bit one does not even start where Windows has no 32-bit part.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")

@@ -81,7 +81,7 @@ endfunction()
 # NAME_ops over the list core, main.cpp the program, and the tests beside them
 # the test NAME_test; POSIX_TESTS, which work on descriptors of their own, are
 # left out of a Windows build. The program reaches the runtime as
-# MORVU_PROGRAM, a morvu::TProgram (list/program.h): its file name, which the
+# MORVU_PROGRAM, a morvu::TProgram (list/runtime/program.h): its file name, which the
 # failure report names when the system cannot say which file runs, and what
 # --help and --version answer: the words of its row in MORVU_PROGRAM_TABLE,
 # where this build's install puts its manual page, and the project's version.

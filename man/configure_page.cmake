@@ -21,30 +21,16 @@ if(NOT SYSTEM MATCHES "^(linux|windows)$")
   message(FATAL_ERROR "configure_page.cmake: SYSTEM is linux or windows, not ${SYSTEM}")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/drop_blocks.cmake)
+
 # Drops from the text in variable `var` the blocks of the system that is not
 # SYSTEM, markers included.
 function(drop_other_system var)
   set(text "${${var}}")
   foreach(other IN ITEMS linux windows)
-    if(other STREQUAL SYSTEM)
-      continue()
+    if(NOT other STREQUAL SYSTEM)
+      morvu_drop_blocks(text ".\\\" ${other}:" ".\\\" :${other}" "${PROGRAM}'s page")
     endif()
-    set(open ".\\\" ${other}:\n")
-    set(close ".\\\" :${other}\n")
-    string(LENGTH "${close}" close_length)
-    string(FIND "${text}" "${open}" start)
-    while(start GREATER -1)
-      string(SUBSTRING "${text}" ${start} -1 rest)
-      string(FIND "${rest}" "${close}" end)
-      if(end EQUAL -1)
-        message(FATAL_ERROR "configure_page.cmake: a block for ${other} in ${PROGRAM}'s page has no end")
-      endif()
-      math(EXPR after "${end} + ${close_length}")
-      string(SUBSTRING "${text}" 0 ${start} before)
-      string(SUBSTRING "${rest}" ${after} -1 rest)
-      set(text "${before}${rest}")
-      string(FIND "${text}" "${open}" start)
-    endwhile()
   endforeach()
   set(${var} "${text}" PARENT_SCOPE)
 endfunction()
@@ -80,6 +66,22 @@ endforeach()
 file(READ ${SOURCE_DIR}/${PROGRAM}.1.in page)
 drop_other_system(page)
 string(CONFIGURE "${page}" page @ONLY)
+# Windows has no manual sections: the page of another program, as SEE ALSO
+# names it, is its text beside this one (morvu_9(1) is morvu_9.txt),
+# addr2line is the one of MinGW-w64, and any other tool is named alone.
+if(SYSTEM STREQUAL windows)
+  string(REGEX REPLACE "\n\\.BR (morvu_[0-9]+) \\(1\\)" "\n.BR \\1.txt " page "${page}")
+  string(REGEX REPLACE "\n\\.BR addr2line \\(1\\)" "\n.BR x86_64\\\\-w64\\\\-mingw32\\\\-addr2line "
+         page "${page}")
+  string(REGEX REPLACE "\n\\.BR ([a-z0-9_]+) \\(1\\)" "\n.BR \\1 " page "${page}")
+endif()
+# No word is hyphenated: a name, an option, a path or an error code split
+# over two lines is not found by a search. The man macros set hyphenation
+# again from the register HY after an example, so it is 0 too.
+string(REGEX REPLACE "^(\\.TH [^\n]*\n)" "\\1.nr HY 0\n.nh\n" page "${page}")
+if(NOT page MATCHES "^\\.TH [^\n]*\n\\.nr HY 0\n")
+  message(FATAL_ERROR "configure_page.cmake: ${PROGRAM}.1.in does not begin with .TH")
+endif()
 
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${output_dir})

@@ -11,7 +11,7 @@
 
 #include "list/nodes/node_arena.h"
 #include "list/nodes/node_heap.h"
-#include "morvu_3/loader_testing.h"
+#include "morvu_3/fast/fast_tier.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 
@@ -25,10 +25,19 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
 using TInsertCase = test::TListCase<TValues>;
 using InsertTable = test::TListTable<TValues>;
 
-void ExpectInserted(const TInsertCase& c) {
+// The insertion by the plain walk, or by the fast tier.
+void Insert(PNode& head, bool fast_tier) {
+  if (fast_tier) {
+    fast::InsertAbsAfterNegatives(head);
+  } else {
+    InsertAbsAfterNegatives(head);
+  }
+}
+
+void ExpectInserted(const TInsertCase& c, bool fast_tier) {
   PNode Head = test::MakeHeaderList<TNode>(c.List);
   std::vector<PNode> former = test::ListNodes(Head->Next);
-  InsertAbsAfterNegatives(Head);
+  Insert(Head, fast_tier);
   EXPECT_EQ(test::ListValues(Head->Next), c.Expected);
   EXPECT_TRUE(test::EndsInNull(Head->Next));
   // The former nodes stay, in order, each negative one followed by a new node.
@@ -44,26 +53,39 @@ void ExpectInserted(const TInsertCase& c) {
 
 // The plain walk alone, as on a learner's file, from the program's own heap.
 TEST_P(InsertTable, PlainWalkPutsTheAbsoluteValueBehindEachNegativeAndKeepsEveryNode) {
-  fast::TFastListsScope plain(false);
   TNodeArena arena;
   test::TNodeHeapScope scope(&arena);
-  ExpectInserted(GetParam());
+  ExpectInserted(GetParam(), false);
 }
 
 // From the node arena the fast tier carves the nodes from a run, with the
 // cursor in a register and no branch on the sign: the same lists.
 TEST_P(InsertTable, RunWalkFromTheNodeArenaDoesTheSame) {
-  fast::TFastListsScope fast(true);
   TNodeArena arena;
   test::TNodeHeapScope scope(&arena);
-  ExpectInserted(GetParam());
+  ExpectInserted(GetParam(), true);
 }
 
 // From a heap other than the node arena the fast tier takes nothing and
-// hands every element to the plain walk.
+// hands every element to the plain walk, whose NewNode asks that heap for
+// each new node: one request per negative element, each new node its block.
 TEST_P(InsertTable, FromAnyOtherHeapTheFastTierLeavesAllToThePlainWalk) {
-  fast::TFastListsScope fast(true);
-  ExpectInserted(GetParam());
+  const TInsertCase& c = GetParam();
+  test::TTestHeap list_heap;
+  test::TNodeHeapScope outer(&list_heap);
+  PNode Head = test::MakeHeaderList<TNode>(c.List);
+  const std::vector<PNode> former = test::ListNodes(Head->Next);
+  test::TTestHeap heap;
+  test::TNodeHeapScope scope(&heap);
+  fast::InsertAbsAfterNegatives(Head);
+  EXPECT_EQ(test::ListValues(Head->Next), c.Expected);
+  std::size_t negatives = 0;
+  for (PNode node : former) {
+    if (node->Value >= 0) continue;
+    ++negatives;
+    EXPECT_TRUE(heap.IsLive(node->Next)) << "the node behind " << node->Value;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(heap.Attempts()), negatives);
 }
 
 const TInsertCase kInserts[] = {
@@ -133,7 +155,6 @@ TEST(InsertAbsAfterNegatives, AtTheSlabsEndOnlyANegativeValueAsksForASlab) {
   for (const auto& [c, fast_tier] : {std::pair{cases[0], false}, std::pair{cases[1], false},
                                      std::pair{cases[0], true}, std::pair{cases[1], true}}) {
     SCOPED_TRACE(fast_tier ? "run walk" : "plain walk");
-    fast::TFastListsScope ways(fast_tier);
     test::TTestHeap list_heap;
     test::TNodeHeapScope outer(&list_heap);
     PNode Head = test::MakeHeaderList<TNode>(c.Before);
@@ -143,9 +164,9 @@ TEST(InsertAbsAfterNegatives, AtTheSlabsEndOnlyANegativeValueAsksForASlab) {
     const std::size_t blocks = TNodeArena::kSlabSize / TNodeArena::kBlockSize - 1;
     for (std::size_t i = 0; i + 2 < blocks; ++i) static_cast<void>(NewNode<TNode>());
     if (c.Exhausted) {
-      EXPECT_THROW(InsertAbsAfterNegatives(Head), EOutOfMemory);
+      EXPECT_THROW(Insert(Head, fast_tier), EOutOfMemory);
     } else {
-      InsertAbsAfterNegatives(Head);
+      Insert(Head, fast_tier);
     }
     EXPECT_EQ(upstream.Attempts(), c.Exhausted ? 2 : 1);
     EXPECT_EQ(test::ListValues(Head->Next), c.After);
@@ -153,15 +174,58 @@ TEST(InsertAbsAfterNegatives, AtTheSlabsEndOnlyANegativeValueAsksForASlab) {
   }
 }
 
+// Slabs with room to spare behind them, so that a walk past its run's end
+// writes there, where the test sees it, and does not break the heap.
+class TSlabsWithSlack final : public pmr::memory_resource {
+ public:
+  int Attempts() const { return Heap.Attempts(); }
+
+ private:
+  static constexpr std::size_t kSlack = 4096;
+  void* do_allocate(std::size_t bytes, std::size_t align) override {
+    return Heap.allocate(bytes + kSlack, align);
+  }
+  void do_deallocate(void* block, std::size_t bytes, std::size_t align) override {
+    Heap.deallocate(block, bytes + kSlack, align);
+  }
+  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+  test::TTestHeap Heap;
+};
+
+// The run walk tests the run's room once per four elements: with 0 to 8
+// blocks left in the slab, n negative values take them all, and only the
+// ones past them ask for a new slab, one request, whatever n is.
+TEST(InsertAbsAfterNegatives, TheRunWalkTakesExactlyTheBlocksLeftInTheSlab) {
+  const std::size_t blocks = TNodeArena::kSlabSize / TNodeArena::kBlockSize - 1;
+  for (std::size_t left = 0; left <= 8; ++left) {
+    for (std::size_t n = 1; n <= 10; ++n) {
+      SCOPED_TRACE(std::to_string(left) + " blocks left, " + std::to_string(n) + " negative");
+      test::TTestHeap list_heap;
+      test::TNodeHeapScope outer(&list_heap);
+      const TValues before(n, -3);
+      PNode Head = test::MakeHeaderList<TNode>(before);
+      TSlabsWithSlack upstream;
+      TNodeArena arena(&upstream);
+      test::TNodeHeapScope inner(&arena);
+      for (std::size_t i = 0; i + left < blocks; ++i) static_cast<void>(NewNode<TNode>());
+      fast::InsertAbsAfterNegatives(Head);
+      EXPECT_EQ(upstream.Attempts(), n > left ? 2 : 1);
+      TValues after;
+      for (std::size_t i = 0; i < n; ++i) after.insert(after.end(), {-3, 3});
+      EXPECT_EQ(test::ListValues(Head->Next), after);
+      EXPECT_TRUE(test::EndsInNull(Head->Next));
+    }
+  }
+}
+
 // Released blocks go first, one at a time, before the slab's fresh ones.
 TEST(InsertAbsAfterNegatives, TakesReleasedBlocksFirst) {
-  fast::TFastListsScope fast(true);
   TNodeArena arena;
   test::TNodeHeapScope scope(&arena);
   PNode Head = test::MakeHeaderList<TNode>({-1, 2, -3, -4});
   PNode released = NewNode<TNode>();
   DisposeNode(released);
-  InsertAbsAfterNegatives(Head);
+  fast::InsertAbsAfterNegatives(Head);
   EXPECT_EQ(test::ListValues(Head->Next), (TValues{-1, 1, 2, -3, 3, -4, 4}));
   EXPECT_EQ(Head->Next->Next, released);
   EXPECT_TRUE(test::EndsInNull(Head->Next));

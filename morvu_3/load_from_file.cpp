@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "list/platform/platform.h"
 #include "list/runtime/failure.h"
 #include "morvu_3/loader.h"
 
@@ -14,13 +13,14 @@ namespace {
 // Static, so the load's memory is fixed before it starts.
 alignas(64) char block[256 * 1024];
 
-// Each of these is one checked statement on the file (the checked-statement
-// rule in list/runtime/failure.h). morvu_3 is the only program that reads a file of
-// its own, so it makes these three statements itself from the platform
-// layer's file calls (list/platform/platform.h) rather than the runtime holding a file
-// service that one program uses; the failure report names them here.
+}  // namespace
 
-[[gnu::noinline]] TFile OpenInput() {
+// morvu_3 is the only program that reads a file of its own, so it makes these
+// three statements itself from the platform layer's file calls
+// (list/platform/platform.h) rather than the runtime holding a file service
+// that one program uses.
+
+TFile OpenInput() {
   TFile file;
   CheckInOut(OpenFileForReading(kInputFileName, file), MORVU_CALLER_ADDRESS());
   return file;
@@ -28,17 +28,15 @@ alignas(64) char block[256 * 1024];
 
 // The next block of the file, empty at its end. Returned whole, so the code
 // just after the call, where a failed read is reported, is the caller's own.
-[[gnu::noinline]] std::string_view ReadInput(TFile file) {
+std::string_view ReadInput(TFile file) {
   std::size_t n = 0;
   CheckInOut(ReadFromFile(file, block, sizeof block, n), MORVU_CALLER_ADDRESS());
   return {block, n};
 }
 
-[[gnu::noinline]] void CloseInput(TFile file) {
+void CloseInput(TFile file) {
   CheckInOut(CloseFile(file), MORVU_CALLER_ADDRESS());
 }
-
-}  // namespace
 
 void LoadFromFile(PNode& Header) {
   TFile file = OpenInput();

@@ -3,7 +3,6 @@
 #include "list/nodes/node_heap.h"
 #include "list/platform/error_table.h"
 #include "list/runtime/failure.h"
-#include "morvu_3/fast/dispatch.h"
 #include "morvu_3/loader_reference.h"
 
 namespace morvu::i32 {
@@ -12,7 +11,7 @@ void StartLoad(TLoader& loader, PNode& Header) {
   Header = NewNode<TNode>();
   Header->Value = 0;
   Header->Next = nullptr;
-  loader = {Header, {TTokenState::Gap, false, 0}, 0};
+  loader = {Header, {TTokenState::Gap, false, 0}};
 }
 
 bool FeedLoad(TLoader& loader, std::string_view block) {
@@ -26,7 +25,7 @@ bool FeedLoad(TLoader& loader, std::string_view block) {
       if (valid) loader.Tail = loader::Append(loader.Tail, number);
     }
     loader.Token.State = TTokenState::Ended;
-  } else if (!fast::FeedLoad(loader, block, valid)) {
+  } else {
     // Held in locals while the block is read, so they stay in registers.
     TToken token = loader.Token;
     PNode tail = loader.Tail;

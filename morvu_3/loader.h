@@ -2,7 +2,6 @@
 // here, so the same code serves the file loader, the tests and the fuzzer.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "list/nodes/node.h"
@@ -13,9 +12,6 @@ namespace morvu::i32 {
 struct TLoader {
   PNode Tail;
   TToken Token;
-  // The bytes fed so far, by which the fast tier takes over past a learner's
-  // file (fast/dispatch.h).
-  std::uint64_t InputBytes;
 };
 
 // Allocates the header node, points Header at it and makes it the tail.

@@ -1,8 +1,7 @@
 // morvu_3's input format read one byte at a time: the reference, and the
 // loader's plain step. This state machine reads every input the programs
-// accept, on every machine, and all of a file of a learner's size; above
-// that the fast tier (fast/dispatch.h) takes the tokens it reads whole and
-// steps it over the rest, and the tests hold every way to its results.
+// accept, on every machine, and the tests hold every other way to its
+// results.
 #pragma once
 
 #include <array>

@@ -15,11 +15,12 @@
 
 #include "list/nodes/node_arena.h"
 #include "list/platform/error_table.h"
-#include "morvu_3/fast/dispatch.h"
+#include "morvu_3/choice/choice.h"
+#include "morvu_3/fast/fast_tier.h"
 #include "morvu_3/fast/loader_chunks.h"
 #include "morvu_3/fast/loader_words.h"
-#include "morvu_3/loader_testing.h"
-#include "morvu_3/plain_reading.h"
+#include "morvu_3/testing/loader_testing.h"
+#include "morvu_3/testing/plain_reading.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 #include "tests/support/test_names.h"
@@ -39,19 +40,6 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
 using LoadTest = test::THeapTest;
-
-// The loader reads with the ways up to `path` while it lives, whatever the
-// input's size.
-class TLoadPathScope {
- public:
-  explicit TLoadPathScope(TLoadPath path) : Previous(fast::SetLoadPath(path)) {}
-  ~TLoadPathScope() { fast::SetLoadPath(Previous); }
-  TLoadPathScope(const TLoadPathScope&) = delete;
-  TLoadPathScope& operator=(const TLoadPathScope&) = delete;
-
- private:
-  std::optional<TLoadPath> Previous;
-};
 
 // Every way this build has, the reference first. The AVX2 way's rows stand
 // on every amd64 build and are skipped where the processor lacks it, so a log
@@ -77,8 +65,14 @@ std::string PathName(TLoadPath path) {
   return "Unknown";
 }
 
+// The fastest way of this machine: the one the choice falls back to when
+// forced past it.
+TLoadPath MachineLoad() {
+  return ChooseWays(std::nullopt, TLoadPath::ChunksAvx2).Load;
+}
+
 bool MachineLacks(TLoadPath path) {
-  return path > fast::Machine.Load;
+  return path > MachineLoad();
 }
 #define MORVU_SKIP_WHERE_MACHINE_LACKS(path)                                      \
   if (MachineLacks(path))                                                         \
@@ -89,11 +83,11 @@ bool MachineLacks(TLoadPath path) {
 class TMachineNote : public testing::Environment {
  public:
   void SetUp() override {
-    const char* const avx2 = !loader::kHasChunksAvx2          ? "This build has no AVX2 way"
-                             : fast::ProcessorFeatures().Avx2 ? "This processor has AVX2"
-                                                              : "This processor has no AVX2";
+    const char* const avx2 = !loader::kHasChunksAvx2 ? "This build has no AVX2 way"
+                             : kMachineFeatures.Avx2 ? "This processor has AVX2"
+                                                     : "This processor has no AVX2";
     std::printf("%s; the loader reads with the %s way by default.\n", avx2,
-                PathName(fast::Machine.Load).c_str());
+                PathName(MachineLoad()).c_str());
   }
 };
 [[maybe_unused]] testing::Environment* const kMachineNote =
@@ -135,12 +129,14 @@ std::vector<std::int32_t> ValuesOf(PNode head) {
   return values;
 }
 
-// Feeds `bytes` in pieces of the given sizes, cycling through them.
-TLoaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pieces) {
+// Feeds `bytes` in pieces of the given sizes, cycling through them, by the
+// ways up to `path`.
+TLoaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pieces,
+                     TLoadPath path = TLoadPath::Reference) {
   PNode head = nullptr;
   TLoaded loaded;
   try {
-    LoadFromBytes(head, bytes, pieces);
+    LoadFromBytes(head, bytes, pieces, path);
   } catch (const EInOutError& e) {
     loaded.Code = e.Code();
   }
@@ -148,11 +144,11 @@ TLoaded LoadInPieces(std::string_view bytes, const std::vector<std::size_t>& pie
   return loaded;
 }
 
-TLoaded Load(std::string_view bytes) {
+TLoaded Load(std::string_view bytes, TLoadPath path = TLoadPath::Reference) {
   PNode head = nullptr;
   TLoaded loaded;
   try {
-    LoadFromBytes(head, bytes);
+    LoadFromBytes(head, bytes, {}, path);
   } catch (const EInOutError& e) {
     loaded.Code = e.Code();
   }
@@ -199,7 +195,9 @@ std::optional<std::int32_t> TakenBy(TLoadPath path, const std::string& token) {
   bool took = false;
   if (path == TLoadPath::Words) {
     const unsigned char* p = start;
-    took = loader::DecimalInWords(p, end, tail);
+    std::int32_t number = 0;
+    took = loader::DecimalInWords(p, end, number);
+    if (took) tail = loader::Append(tail, number);
   }
 #ifdef MORVU_LOADER_CHUNKS
   if (path == TLoadPath::Chunks) took = loader::TakeChunks(start, end, tail) != start;
@@ -220,20 +218,20 @@ class TokenTable : public LoadTest,
 TEST_P(TokenTable, ReadsTheValueOrFails106) {
   const auto& [path, c] = GetParam();
   MORVU_SKIP_WHERE_MACHINE_LACKS(path);
-  TLoadPathScope reading(path);
   TLoaded expected = c.Value ? Values({*c.Value}) : Invalid();
-  EXPECT_EQ(Load(c.Token), expected);
-  EXPECT_EQ(Load(" \r\n" + c.Token + "\r\n"), expected);
-  EXPECT_EQ(Load(c.Token + "\x1a"), expected);
-  EXPECT_EQ(Load(Room(path, c.Token)), expected);
+  EXPECT_EQ(Load(c.Token, path), expected);
+  EXPECT_EQ(Load(" \r\n" + c.Token + "\r\n", path), expected);
+  EXPECT_EQ(Load(c.Token + "\x1a", path), expected);
+  EXPECT_EQ(Load(Room(path, c.Token), path), expected);
   {
     // From the node arena the fast ways carve nodes from a run of its blocks.
     TNodeArena arena;
     test::TNodeHeapScope from_runs(&arena);
-    EXPECT_EQ(Load(Room(path, c.Token)), expected) << "from the node arena";
+    EXPECT_EQ(Load(Room(path, c.Token), path), expected) << "from the node arena";
   }
   for (std::size_t split = 1; split < c.Token.size(); ++split) {
-    EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}), expected) << "split " << split;
+    EXPECT_EQ(LoadInPieces(c.Token + " ", {split, c.Token.size()}, path), expected)
+        << "split " << split;
   }
   // The way itself takes what it is meant for, with the right value, and
   // nothing else: a way that passed every token on would pass the rest.
@@ -343,11 +341,10 @@ class ContentTable : public LoadTest,
 TEST_P(ContentTable, GivesOneElementPerNumber) {
   const auto& [path, c] = GetParam();
   MORVU_SKIP_WHERE_MACHINE_LACKS(path);
-  TLoadPathScope reading(path);
-  EXPECT_EQ(Load(c.Content), c.Expected);
-  EXPECT_EQ(Load(Room(path, c.Content)), c.Expected) << "laid out for the way";
-  EXPECT_EQ(LoadInPieces(c.Content, {1}), c.Expected) << "one byte at a time";
-  EXPECT_EQ(LoadInPieces(c.Content, {3, 1, 7}), c.Expected) << "uneven pieces";
+  EXPECT_EQ(Load(c.Content, path), c.Expected);
+  EXPECT_EQ(Load(Room(path, c.Content), path), c.Expected) << "laid out for the way";
+  EXPECT_EQ(LoadInPieces(c.Content, {1}, path), c.Expected) << "one byte at a time";
+  EXPECT_EQ(LoadInPieces(c.Content, {3, 1, 7}, path), c.Expected) << "uneven pieces";
 }
 
 using namespace std::string_literals;
@@ -442,7 +439,6 @@ class LoadPath : public LoadTest, public testing::WithParamInterface<TLoadPath> 
     LoadTest::SetUp();
     MORVU_SKIP_WHERE_MACHINE_LACKS(GetParam());
   }
-  TLoadPathScope Reading{GetParam()};
 };
 
 // Plain decimal numbers with gaps of more than one byte, as in a text file
@@ -463,12 +459,12 @@ TEST_P(LoadPath, PlainDecimalsWithWideGapsAtEveryOffset) {
        ++offset) {
     SCOPED_TRACE("offset " + std::to_string(offset));
     const std::string text = std::string(offset, ' ') + numbers;
-    EXPECT_EQ(Load(text), Values(values));
+    EXPECT_EQ(Load(text, GetParam()), Values(values));
     const TPlainReading plain = ReadPlainly(text);
-    EXPECT_EQ(Load(text), (TLoaded{plain.Values, plain.Code}));
+    EXPECT_EQ(Load(text, GetParam()), (TLoaded{plain.Values, plain.Code}));
     TNodeArena arena;
     test::TNodeHeapScope from_runs(&arena);
-    EXPECT_EQ(Load(text), Values(values)) << "from the node arena";
+    EXPECT_EQ(Load(text, GetParam()), Values(values)) << "from the node arena";
   }
 }
 
@@ -530,19 +526,9 @@ TEST_P(LoadPath, RoundTripOfRandomTokens) {
           "junk";
 
     SCOPED_TRACE("seed " + std::to_string(seed) + ", text " + testing::PrintToString(text));
-    EXPECT_EQ(Load(text), Values(values));
-    EXPECT_EQ(LoadInPieces(text, {1 + below(300), 1 + below(5), 1 + below(50)}), Values(values));
-  }
-}
-
-// The switch never takes a way the processor lacks: asked for the AVX2 way,
-// a machine without it reads with the SSE2 way, and every way below the
-// machine's is taken as asked, which is how the fallbacks are tested here.
-TEST(LoadPathSwitch, TakesTheWayAskedForUpToTheMachines) {
-  for (TLoadPath path :
-       {TLoadPath::Reference, TLoadPath::Words, TLoadPath::Chunks, TLoadPath::ChunksAvx2}) {
-    const std::optional<TLoadPath> before = fast::SetLoadPath(path);
-    EXPECT_EQ(fast::SetLoadPath(before), std::min(path, fast::Machine.Load)) << PathName(path);
+    EXPECT_EQ(Load(text, GetParam()), Values(values));
+    EXPECT_EQ(LoadInPieces(text, {1 + below(300), 1 + below(5), 1 + below(50)}, GetParam()),
+              Values(values));
   }
 }
 

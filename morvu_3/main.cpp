@@ -3,9 +3,7 @@
 #include "list/nodes/node.h"
 #include "list/runtime/program.h"
 #include "list/runtime/std_input.h"
-#include "morvu_3/insert_abs_after_negatives.h"
-#include "morvu_3/load_from_file.h"
-#include "morvu_3/print_values.h"
+#include "morvu_3/choice/choice.h"
 
 namespace {
 
@@ -13,9 +11,9 @@ morvu::i32::PNode Head = nullptr;
 
 void Main() {
   using namespace morvu::i32;
-  LoadFromFile(Head);
-  InsertAbsAfterNegatives(Head);
-  PrintValues(Head);
+  // LoadFromFile, InsertAbsAfterNegatives and PrintValues: the exercise's
+  // plain steps on a file of a learner's size, the fast tier's past it.
+  LoadInsertAndPrint(Head, ChooseWays(InputFileSize()));
   morvu::WaitForLine();
 }
 

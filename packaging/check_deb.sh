@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` builds the package morvu with its version, maintainer,
 # description and computed dependencies, and its debug package morvu-dbgsym;
-# lintian finds no error and no warning in either beyond the committed
+# lintian finds no error, no warning and no note (-I) in either beyond the committed
 # overrides. The package holds the user's README for Linux. Unpacked with
 # dpkg-deb -x into a temporary root, every file a page names is there, the
 # stripped programs run on real input, and the debug package resolves a
@@ -10,9 +10,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 version=$2
-table=$build/morvu_programs.txt
-mapfile -t programs < <(table_programs "$table")
-((${#programs[@]} > 0)) || fail "no programs to package"
+read_programs "$build"
 command -v lintian >/dev/null || fail "lintian is not installed (apt-get install lintian)"
 
 work=$(mktemp -d)
@@ -39,10 +37,10 @@ description=$(field "$deb" Description)
 
 # The overrides and their reasons: packaging/debian/lintian-overrides.
 status=0
-report=$(lintian --fail-on error,warning "$deb" "$dbgsym" 2>&1) || status=$?
+report=$(lintian -I --fail-on error,warning,info "$deb" "$dbgsym" 2>&1) || status=$?
 echo "lintian:"$'\n'"$report"
-((status == 0)) || fail "lintian finds errors or warnings (status $status)"
-[[ ! $report =~ (^|$'\n')[EW]:\  ]] || fail "lintian reports an error or a warning"
+((status == 0)) || fail "lintian finds errors, warnings or notes (status $status)"
+[[ ! $report =~ (^|$'\n')[EWI]:\  ]] || fail "lintian reports an error, a warning or a note"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"

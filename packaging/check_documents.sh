@@ -16,14 +16,18 @@
 # address (`??`), and the copy holds the same files afterwards, built trees
 # aside, and the home directory is as it was: reading the documents leaves a
 # clone and a home clean.
+# Every path a text or a comment of the tree names is there
+# (stale_paths.py); the stale ones are named at the end, after the rest has
+# run.
 # Usage: check_documents.sh SOURCE_DIR TABLE (the build's morvu_programs.txt)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source_dir=$1 table=$2
-mapfile -t programs < <(table_programs "$table")
-((${#programs[@]} > 0)) || fail "no programs to run"
+read_programs "$table"
 readme=$source_dir/README.md
 guide=$source_dir/docs/contributing.md
+stale_status=0
+stale=$(python3 -B "$(dirname "$0")/stale_paths.py" "$source_dir" 2>&1) || stale_status=$?
 
 # The lines of the Nth sh block (from 1) of section $2 of document $1.
 section_block() {
@@ -69,6 +73,32 @@ windows_packages=$(section_block "$windows_doc" "The Windows packages" 1 | packa
 for package in $windows_packages; do
   grep -qx -- "$package" <<<"$all" ||
     fail "docs/packaging.md's Windows packages name $package, which .ci/run does not install"
+done
+
+# The README is a front page of at most 260 lines; the details are in docs/.
+lines=$(wc -l <"$readme")
+((lines <= 260)) || fail "README.md has $lines lines, more than the 260 of a front page"
+
+# The inner loop's unit check is one command in both guides, and its time
+# is the README's alone.
+unit_check=$(section_block "$guide" "The inner loop" 1 | grep '^ctest ')
+[[ -n $unit_check ]] || fail "docs/contributing.md's inner loop runs no ctest"
+sed -n '/^## Checks$/,/^## /p' "$readme" | grep -qF "| \`${unit_check//|/\\|}\` |" ||
+  fail "README.md's Checks give no row for the inner loop's '$unit_check'"
+inner_loop=$(awk '/^## / { inside = ($0 == "## The inner loop") } inside' "$guide")
+! grep -qE '\<(seconds?|[0-9.]+ s)\>' <<<"$inner_loop" ||
+  fail "docs/contributing.md's inner loop gives a time of its own; the README's Checks hold it"
+
+# A block moves no reader's shell: a cd stays inside ( ... ), so the next
+# block starts where the reader is.
+for document in "$readme" "$source_dir"/docs/*.md; do
+  moved=$(awk '/^```sh$/ { inside = 1; next }
+               /^```$/ { inside = 0 }
+               inside && match($0, /(^|[;&|(] *)(cd|pushd) /) {
+                 before = substr($0, 1, RSTART + RLENGTH - 1)
+                 if (gsub(/\(/, "(", before) <= gsub(/\)/, ")", before)) print FILENAME ":" NR ": " $0
+               }' "$document")
+  [[ -z $moved ]] || fail "a block moves the reader's shell; keep its cd inside ( ... ):"$'\n'"$moved"
 done
 
 # The README's table of the programs says of each what the build's table says:
@@ -124,6 +154,14 @@ for program in "${programs[@]}"; do
   printf '%s' "$segment" >"$work/$program.out"
   check_output "$table" "$program" "$work/$program.out"
 done
+
+# An install right after the Quick start finds what it needs, and its
+# uninstall takes away all it put there, the prefix it made included.
+quick=$work/quick-start
+log=$(cd "$copy" && cmake --install build/release --prefix "$quick" 2>&1) ||
+  fail "after '$run_command', cmake --install fails:"$'\n'"$(tail -n 20 <<<"$log")"
+log=$(sh "$quick/share/doc/morvu/uninstall.sh" 2>&1) || fail "the uninstall after the Quick start fails: $log"
+[[ ! -e $quick ]] || fail "the uninstall after the Quick start leaves"$'\n'"$(find "$quick")"
 
 # The files of the copy, build trees aside, with their contents.
 files_of_copy() {
@@ -193,3 +231,4 @@ after=$(files_of_copy)
 home_after=$(files_of_home)
 [[ $home_after == "$home_before" ]] ||
   fail "the documents' checked blocks leave the home directory changed:"$'\n'"$(diff <(echo "$home_before") <(echo "$home_after"))"
+((stale_status == 0)) || fail "the texts and comments name paths the tree does not hold:"$'\n'"$stale"

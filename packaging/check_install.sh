@@ -9,9 +9,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 build=$1 source_dir=$2
-table=$build/morvu_programs.txt
-mapfile -t programs < <(table_programs "$table")
-((${#programs[@]} > 0)) || fail "no programs to install"
+read_programs "$build"
 
 work=$(mktemp -d)
 trap 'rm -rf -- "$work"' EXIT

@@ -2,8 +2,10 @@
 # The commit checked out in SOURCE_DIR, cloned into two directories whose paths
 # differ in length and built there one after the other, at other times, in
 # other time zones and locales: the release programs, the Debian package and
-# its debug package, and the Windows programs, ZIP and installer are the same
-# bytes, and no program holds the path of its tree. What is not committed is
+# its debug package, the Windows programs, ZIP and installer, and the web
+# build's ZIP are the same bytes, and no program holds the path of its tree.
+# Each ZIP holds one folder, the licence and a README among its files, in
+# order of name, every entry with the commit's time. What is not committed is
 # not built. Packages are made with the usual umask, 022, as Debian's package
 # builder sets it: CPack gives the files it writes the packer's modes.
 # Usage: check_reproducible.sh SOURCE_DIR
@@ -14,7 +16,7 @@ commit=$(git -C "$source_dir" rev-parse HEAD 2>/dev/null) || {
   echo "$source_dir is no git checkout: nothing to clone" >&2
   exit 77
 }
-for tool in cpack dpkg-deb x86_64-w64-mingw32-g++ makensis; do
+for tool in cpack dpkg-deb x86_64-w64-mingw32-g++ makensis emcc; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 # The packages take the commit's time, not one set from outside.
@@ -35,7 +37,7 @@ build() {
   (
     cd "$tree"
     export TZ=$2 LC_ALL=$3
-    for preset in release windows-release; do
+    for preset in release windows-release web-release; do
       cmake --preset "$preset" >build.log 2>&1 && cmake --build --preset "$preset" >>build.log 2>&1 ||
         { cat build.log >&2; fail "the $preset build failed in $tree"; }
     done
@@ -51,8 +53,7 @@ build "${trees[0]}" UTC C.UTF-8
 sleep 2
 build "${trees[1]}" Pacific/Kiritimati C
 
-mapfile -t programs < <(table_programs "${trees[0]}/build/release/morvu_programs.txt")
-((${#programs[@]} > 0)) || fail "no programs in the table"
+read_programs "${trees[0]}/build/release/morvu_programs.txt"
 made=()
 for program in "${programs[@]}"; do
   made+=("build/release/bin/$program" "build/windows-release/bin/$program.exe")
@@ -67,6 +68,33 @@ packages=$(cd "${trees[0]}" && find pkg -maxdepth 2 -type f \
 [[ $(wc -l <<<"$packages") == 4 ]] ||
   fail "not a package, a debug package, a ZIP and an installer:"$'\n'"$packages"
 mapfile -t -O "${#made[@]}" made <<<"$packages"
+web_zip=$(cd "${trees[0]}" && ls build/web-release/morvu-*-web.zip) || fail "the web build made no ZIP"
+made+=("$web_zip")
+
+# The ZIPs' entries: one top folder, the licence and a README in it, in
+# order of name, each with the commit's time (a ZIP's clock ticks in two
+# seconds, in the packer's time zone, UTC).
+commit_time=$(git -C "${trees[0]}" log -1 --format=%ct)
+for zip in $(grep '\.zip$' <<<"$packages") "$web_zip"; do
+  why=$(python3 -B - "${trees[0]}/$zip" "$commit_time" <<'PYTHON'
+import sys, time, zipfile
+path, epoch = sys.argv[1], int(sys.argv[2])
+names = [info.filename for info in zipfile.ZipFile(path).infolist()]
+times = {info.date_time for info in zipfile.ZipFile(path).infolist()}
+top = {name.split("/")[0] for name in names}
+expected = time.gmtime(epoch - epoch % 2)[:6]
+if len(top) != 1 or any("/" not in name for name in names):
+    print("its entries are not in one folder:", sorted(top))
+elif not {f"{min(top)}/{name}" for name in ("LICENSE.txt", "README.txt")} <= set(names):
+    print("it lacks LICENSE.txt or README.txt:", names)
+elif names != sorted(names):
+    print("its entries are not in order of name:", names)
+elif times != {expected}:
+    print("its entries' times are", sorted(times), "not the commit's,", expected)
+PYTHON
+  )
+  [[ -z $why ]] || fail "$zip: $why"
+done
 different=()
 for file in "${made[@]}"; do
   [[ -f ${trees[1]}/$file ]] || fail "the second build made no $file"

@@ -4,7 +4,8 @@
 # empty home with the prefix ~/.local, and in one whose ~/.local holds files
 # and folders of others, an empty folder the install uses among them. Run
 # twice over itself, the install is still removed whole; neither cpack nor an
-# install under DESTDIR touches its record in the prefix. A record naming a
+# install under DESTDIR touches its record in the prefix. A file of the
+# user's in a folder the install made stays, with a note. A record naming a
 # path outside the prefix makes the uninstall remove nothing. The installed
 # README gives the same command.
 # Usage: check_uninstall.sh BUILD_DIR SOURCE_DIR
@@ -29,7 +30,7 @@ prefix=$home/.local
 
 # Every path under the home, with its kind, size and contents.
 snapshot() {
-  (cd "$home" && find . -print0 | sort -z | xargs -0 stat -c '%n %F %s' &&
+  (cd "${1:-$home}" && find . -print0 | sort -z | xargs -0 stat -c '%n %F %s' &&
    find . -type f -print0 | sort -z | xargs -0 -r sha256sum)
 }
 install_here() {
@@ -84,6 +85,29 @@ uninstall
 after=$(snapshot)
 [[ $after == "$before" ]] ||
   fail "install, cpack and '$command' leave a used ~/.local changed:"$'\n'"$(diff <(echo "$before") <(echo "$after"))"
+
+# A file of the user's left in a folder the install made: it stays, and so do
+# the folders that hold it; all else goes, and the uninstall succeeds with a
+# note naming that folder.
+rm -rf -- "$home"
+mkdir "$home"
+install_here
+notes=share/doc/morvu/.my-notes
+echo 'mine' >"$prefix/$notes"
+mkdir -p "$work/expected/.local/${notes%/*}"
+echo 'mine' >"$work/expected/.local/$notes"
+status=0
+note=$(cd "$work" && env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin bash -e -c "$command" 2>&1) ||
+  status=$?
+((status == 0)) || fail "'$command' with a file of the user's in $prefix/${notes%/*} exits with $status: $note"
+[[ $note == *"$prefix/${notes%/*} stays"* ]] ||
+  fail "'$command' with a file of the user's in $prefix/${notes%/*} does not say it stays: $note"
+after=$(snapshot)
+expected=$(snapshot "$work/expected")
+[[ $after == "$expected" ]] ||
+  fail "'$command' with a file of the user's left in $prefix/${notes%/*} leaves:"$'\n'"$(diff <(echo "$expected") <(echo "$after"))"
+rm -rf -- "$home"
+mkdir "$home"
 
 # A record that names a file beside the prefix: the uninstall stops before
 # it removes anything.

@@ -21,6 +21,16 @@ table_programs() {
   awk '!/^#/ && NF { print $1 }' "$1"
 }
 
+# Sets `table` to the table $1, or to that of the build tree $1
+# (morvu_programs.txt), and the array `programs` to its programs, which must
+# be one at least.
+read_programs() {
+  table=$1
+  [[ -d $table ]] && table=$table/morvu_programs.txt
+  mapfile -t programs < <(table_programs "$table")
+  ((${#programs[@]} > 0)) || fail "$table names no programs"
+}
+
 # Column $3 (waits, output, list or input) of program $2 in table $1.
 table_field() {
   awk -v name="$2" -v column="$3" '

@@ -7,16 +7,10 @@
 #   given in SOURCE_DATE_EPOCH;
 # - a ZIP holds local times: the packers run in one time zone.
 set(ENV{TZ} UTC0)
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C "${CPACK_MORVU_SOURCE_DIR}" log -1 --format=%ct
-                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE status ERROR_QUIET)
-  if(NOT status EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
-    message(WARNING "${CPACK_MORVU_SOURCE_DIR} is no git checkout and SOURCE_DATE_EPOCH is "
-                    "not set: the package holds the times of the build")
-    return()
-  endif()
-  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+include(${CMAKE_CURRENT_LIST_DIR}/commit_time.cmake)
+morvu_commit_time("${CPACK_MORVU_SOURCE_DIR}" epoch)
+if(epoch STREQUAL "")
+  return()
 endif()
 file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
 execute_process(COMMAND touch --no-dereference -d "@$ENV{SOURCE_DATE_EPOCH}" --

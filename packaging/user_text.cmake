@@ -3,6 +3,7 @@
 #   cmake -DSOURCE=... -DOUTPUT=... [-DVERSION=...] [-DCRLF=ON]
 #         [-DSHARED=... -DPROGRAMS=a;b] [-DDROP=name;...] [-DPREFIX=... -DBINDIR=... -DDOCDIR=...]
 #         -P user_text.cmake
+# (PROGRAMS may be written a,b too, as a build's command passes a list.)
 # The install includes this script with the same variables set.
 #
 # The texts for the two systems share the passages where they agree, and each
@@ -21,6 +22,7 @@ foreach(var IN ITEMS SOURCE OUTPUT)
   endif()
 endforeach()
 
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/drop_blocks.cmake)
 file(READ "${SOURCE}" text)
 
 # The passage NAME of the text in variable `from`, without its markers.
@@ -42,6 +44,7 @@ endfunction()
 set(text "\n${text}")
 
 # The passages of the shared text.
+string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
 if(DEFINED SHARED)
   file(READ "${SHARED}" shared)
   set(shared "\n${shared}")
@@ -59,19 +62,7 @@ endif()
 
 # The blocks left out.
 foreach(name IN LISTS DROP)
-  string(FIND "${text}" "\n@@ ${name}:\n" start)
-  while(start GREATER -1)
-    string(FIND "${text}" "\n@@ :${name}\n" end)
-    if(end LESS start)
-      message(FATAL_ERROR "user_text.cmake: the block ${name} of ${SOURCE} has no end")
-    endif()
-    string(LENGTH "\n@@ :${name}" close)
-    math(EXPR after "${end} + ${close}")
-    string(SUBSTRING "${text}" 0 ${start} before)
-    string(SUBSTRING "${text}" ${after} -1 rest)
-    set(text "${before}${rest}")
-    string(FIND "${text}" "\n@@ ${name}:\n" start)
-  endwhile()
+  morvu_drop_blocks(text "@@ ${name}:" "@@ :${name}" "${SOURCE}")
 endforeach()
 
 # The markers of the blocks kept. Each replacement takes the line break after

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The floors of list/: each folder is a floor, and the code of a floor
-includes only its own and those below it, so an include path says how far
-down it reaches. The order is written here, and docs/architecture.md draws
-the floors in it. A test may drive its floor from above, so only the code the
-programs link is held to it. No program's code includes a test's hooks (a
+"""The floors of list/ and of morvu_3/: each folder is a floor, and the code
+of a floor includes only its own and those below it, so an include path says
+how far down it reaches. Each order is written here, and docs/architecture.md
+draws the floors in it. A test may drive its floor from above, so only the
+code the programs link is held to it; a program's main.cpp stands on all its
+floors. No program's code includes a test's hooks (a
 *_testing.h header) but the file that defines them, and every platform layer
 defines every function platform.h declares, all that a new port implements.
 
@@ -15,40 +16,49 @@ import sys
 
 # Bottom first; "" is list/ itself, the list core, with list_core.h.
 FLOORS = ["platform", "nodes", "format", "runtime", ""]
+# Bottom first; "" is morvu_3/ itself, the exercise, which the fast tier
+# stands on, and the choice between the two on both.
+MORVU_3_FLOORS = ["", "fast", "choice"]
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"list/([^"]+)"', re.MULTILINE)
+# Each tree with its floors, and its folders of test code, which stand on no
+# floor.
+TREES = {"list": (FLOORS, ()), "morvu_3": (MORVU_3_FLOORS, ("testing", "fuzz"))}
 
 
-def floor_of(path_in_list):
-    """The floor of a path under list/, or None for a folder that is none."""
-    parts = pathlib.PurePosixPath(path_in_list).parts
+def floor_of(path_in_tree, floors):
+    """The floor of a path in a tree, or None for a folder that is none."""
+    parts = pathlib.PurePosixPath(path_in_tree).parts
     floor = parts[0] if len(parts) > 1 else ""
-    return floor if floor in FLOORS else None
+    return floor if floor in floors else None
 
 
 def climbs(source_dir):
     """Every include of the product code that reaches above its floor, and
     every file that stands in no floor."""
     faults = []
-    list_dir = source_dir / "list"
-    for path in sorted(list_dir.rglob("*")):
-        if path.suffix not in (".h", ".cpp") or path.stem.endswith("_test"):
-            continue
-        own = path.relative_to(list_dir).as_posix()
-        own_floor = floor_of(own)
-        if own_floor is None:
-            faults.append(f"list/{own}: stands in no floor of {FLOORS}")
-            continue
-        text = path.read_text(encoding="utf-8")
-        for match in INCLUDE.finditer(text):
-            target = match.group(1)
-            target_floor = floor_of(target)
-            line = text.count("\n", 0, match.start()) + 1
-            if target_floor is None:
-                faults.append(f"list/{own}:{line}: includes list/{target}, in no floor")
-            elif FLOORS.index(target_floor) > FLOORS.index(own_floor):
-                faults.append(f"list/{own}:{line}: includes list/{target}, "
-                              f"a floor above {own_floor or 'the list core'}")
+    for tree, (floors, test_folders) in TREES.items():
+        include = re.compile(r'^\s*#\s*include\s+"%s/([^"]+)"' % tree, re.MULTILINE)
+        tree_dir = source_dir / tree
+        for path in sorted(tree_dir.rglob("*")):
+            if path.suffix not in (".h", ".cpp") or path.stem.endswith("_test"):
+                continue
+            own = path.relative_to(tree_dir).as_posix()
+            if own == "main.cpp" or own.split("/")[0] in test_folders:
+                continue
+            own_floor = floor_of(own, floors)
+            if own_floor is None:
+                faults.append(f"{tree}/{own}: stands in no floor of {floors}")
+                continue
+            text = path.read_text(encoding="utf-8")
+            for match in include.finditer(text):
+                target = match.group(1)
+                target_floor = floor_of(target, floors)
+                line = text.count("\n", 0, match.start()) + 1
+                if target_floor is None:
+                    faults.append(f"{tree}/{own}:{line}: includes {tree}/{target}, in no floor")
+                elif floors.index(target_floor) > floors.index(own_floor):
+                    faults.append(f"{tree}/{own}:{line}: includes {tree}/{target}, "
+                                  f"a floor above {own_floor or tree + '/ itself'}")
     return faults
 
 
@@ -104,16 +114,27 @@ def code_without_comments(text):
     return re.sub(r"//[^\n]*", "", text)
 
 
+# The section of docs/architecture.md that draws each tree's floors.
+DRAWINGS = {"list": "The floors", "morvu_3": "morvu_3's floors"}
+
+
 def drawing_faults(source_dir):
-    """The floors docs/architecture.md draws, bottom first, against FLOORS."""
+    """The floors docs/architecture.md draws, bottom first, against each
+    tree's."""
     text = (source_dir / "docs/architecture.md").read_text(encoding="utf-8")
-    section = re.search(r"^## The floors$(.*?)^## ", text, re.MULTILINE | re.DOTALL)
-    if section is None:
-        return ["docs/architecture.md: no section 'The floors'"]
-    drawn = re.findall(r"^\d+\. \*\*[^*]+\*\* \(`list/([a-z_]*)/?`", section.group(1), re.MULTILINE)
-    if drawn != FLOORS:
-        return [f"docs/architecture.md draws the floors {drawn}, the check holds {FLOORS}"]
-    return []
+    faults = []
+    for tree, title in DRAWINGS.items():
+        floors = TREES[tree][0]
+        section = re.search(r"^##+ %s$(.*?)^##" % re.escape(title), text, re.MULTILINE | re.DOTALL)
+        if section is None:
+            faults.append(f"docs/architecture.md: no section '{title}'")
+            continue
+        drawn = re.findall(r"^\d+\. \*\*[^*]+\*\* \(`%s/([a-z_]*)/?`" % tree, section.group(1),
+                           re.MULTILINE)
+        if drawn != floors:
+            faults.append(f"docs/architecture.md draws the floors of {tree}/ {drawn}, "
+                          f"the check holds {floors}")
+    return faults
 
 
 def main():

@@ -195,7 +195,7 @@ inline bool UnderEmulator() {
 bool ForWindows();
 // Whether the programs are WebAssembly modules run by Node.js
 // (MORVU_TEST_TARGET=web): NAME.js, whose report names NAME.wasm, resolved
-// with MORVU_TEST_ADDR2LINE (tests/web/addr2line.sh).
+// with MORVU_TEST_ADDR2LINE (tests/web/resolve.py).
 bool ForWeb();
 // The module a failure report of `program` names: its file name.
 std::string ModuleOf(std::string_view program);

@@ -17,25 +17,6 @@ inline constexpr std::size_t kMaxElementChars = 12;  // "-2147483648 "
 
 namespace element_format {
 
-// The plain way, and the reference the fast ones below are held to: the
-// digits from the lowest up by division, then written out from the highest.
-// Writes the element at `out`, returns the end; touches at most
-// kMaxElementChars bytes from `out`.
-inline char* DigitByDigit(char* out, std::int32_t value) noexcept {
-  const auto bits = static_cast<std::uint32_t>(value);
-  std::uint32_t magnitude = value < 0 ? 0u - bits : bits;
-  char digits[10];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *out++ = '-';
-  while (count > 0) *out++ = digits[--count];
-  *out++ = ' ';
-  return out;
-}
-
 // The eight decimal digits of `x` (below 10^8), one per byte, the most
 // significant in the lowest byte: two four-digit halves, each split into
 // hundreds and then tens by multiplying with reciprocals, in all lanes at once.

@@ -21,11 +21,10 @@ std::string Expected(std::int32_t value) {
 
 using TFormat = char* (*)(char*, std::int32_t) noexcept;
 
-// Each way of forming the element this machine has, the plain one first;
-// FormatElement is one of them, and the other machines' way is checked here
-// too.
+// Each way of forming the element this machine has, held to the standard
+// library's conversion (Expected); FormatElement is one of them, and the
+// other machines' way is checked here too.
 const TFormat kFormats[] = {
-    element_format::DigitByDigit,
     element_format::InWords,
 #ifdef MORVU_ELEMENT_IN_PAIRS
     element_format::InPairs,

@@ -63,6 +63,11 @@ int OpenFileForReading(const char* name, TFile& file) noexcept;
 // `count` is 0 at the end of the file.
 int ReadFromFile(TFile file, char* data, std::size_t size, std::size_t& count) noexcept;
 int CloseFile(TFile file) noexcept;
+// The size of `name` when it is a regular file, asked without opening it; a
+// non-zero code for anything else (missing, a pipe, a device, a host that
+// cannot tell), which a caller takes as a size it does not know.
+inline constexpr int kNotARegularFile = -1;
+int RegularFileSize(const char* name, std::uint64_t& size) noexcept;
 
 // The code reported for the system error number `err` (errno on POSIX,
 // GetLastError on Windows).

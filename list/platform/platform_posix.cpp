@@ -192,6 +192,14 @@ int CloseFile(TFile file) noexcept {
   return Close(HandleOf(file));
 }
 
+int RegularFileSize(const char* name, std::uint64_t& size) noexcept {
+  struct stat st;
+  if (stat(name, &st) != 0) return CodeFromSystemError(errno);
+  if (!S_ISREG(st.st_mode)) return kNotARegularFile;
+  size = static_cast<std::uint64_t>(st.st_size);
+  return 0;
+}
+
 namespace {
 // Static, like every buffer of the report, so that a failure can be reported
 // on the smallest stack.

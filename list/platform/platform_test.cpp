@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -96,6 +97,40 @@ int CallInterrupted(const TInterruptedCase& c) {
   interrupter.join();
   sigaction(SIGUSR1, &previous, nullptr);
   return code;
+}
+
+// Only a regular file has a size to tell, asked without opening it: a FIFO
+// would wait for a writer, and a device or a directory has none to read.
+TEST(RegularFileSize, OfARegularFileAlone) {
+  test::TTempDir dir;
+  test::WriteFile(dir.File("empty"), "");
+  test::WriteFile(dir.File("some"), std::string(16385, '7'));
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("some", dir.File("link").c_str()), 0);
+  struct TCase {
+    const char* Name;
+    std::string Path;
+    bool Regular;
+    std::uint64_t Size;
+  };
+  const TCase cases[] = {
+      {"empty file", dir.File("empty"), true, 0},
+      {"file", dir.File("some"), true, 16385},
+      {"link to a file", dir.File("link"), true, 16385},
+      {"missing", dir.File("missing"), false, 0},
+      {"directory", dir.Path(), false, 0},
+      {"fifo", dir.File("fifo"), false, 0},
+      {"/dev/null", "/dev/null", false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::uint64_t size = 99;
+    const int code = RegularFileSize(c.Path.c_str(), size);
+    EXPECT_EQ(code == 0, c.Regular) << code;
+    if (c.Regular) {
+      EXPECT_EQ(size, c.Size);
+    }
+  }
 }
 
 TEST(Interrupted, OpenReadAndWriteAreRetried) {

@@ -19,6 +19,7 @@ int morvu_web_write(int handle, const char* data, std::size_t size);
 int morvu_web_read(int handle, char* data, std::size_t size);
 int morvu_web_open(const char* name);
 int morvu_web_close(int handle);
+double morvu_web_file_size(const char* name);
 // 1 with the host's fixed reading of the clock in *reading, so that a page
 // can repeat a run of random values; 0 when the host has none.
 int morvu_web_clock(std::uint64_t* reading);
@@ -137,6 +138,13 @@ int ReadFromFile(TFile file, char* data, std::size_t size, std::size_t& count) n
 
 int CloseFile(TFile file) noexcept {
   return Result(morvu_web_close(static_cast<int>(file.Handle)));
+}
+
+int RegularFileSize(const char* name, std::uint64_t& size) noexcept {
+  const double bytes = morvu_web_file_size(name);
+  if (bytes < 0) return kNotARegularFile;
+  size = static_cast<std::uint64_t>(bytes);
+  return 0;
 }
 
 // The build names the script that loads the module; the report names the

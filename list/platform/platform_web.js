@@ -1,10 +1,11 @@
 // The host side of list/platform/platform_web.cpp, which the build gives the
 // numbers of the kinds of stream. A page passes Module.morvuHost, an
 // object with kind, write, read, open and close over its own console and
-// files, and maybe a seed that stands for the clock's reading (web/page.js);
-// under Node.js without one, the process's own descriptors serve through
-// Node's fs. read may answer with a promise, which suspends the module
-// (ASYNCIFY) until it settles.
+// files (and size, without which every file's size is unknown), and maybe a
+// seed that stands for the clock's reading (web/page.js); under Node.js
+// without one, the process's own descriptors serve through Node's fs. read
+// may answer with a promise, which suspends the module (ASYNCIFY) until it
+// settles.
 mergeInto(LibraryManager['library'], {
   $morvuHost: function () {
     if (Module['morvuHost']) return Module['morvuHost'];
@@ -51,6 +52,10 @@ mergeInto(LibraryManager['library'], {
       },
       close: function (fd) {
         fs.closeSync(fd);
+      },
+      size: function (name) {
+        var st = fs.statSync(name);
+        return st.isFile() ? st.size : -1;
       }
     };
     Module['morvuHost'] = host;
@@ -175,6 +180,20 @@ mergeInto(LibraryManager['library'], {
   morvu_web_node: function (block, made) {
     var host = morvuHost();
     if (host.node) host.node(block, made);
+  },
+
+  // The size of a regular file, or -1 for anything else and for a host that
+  // cannot tell (a page's host need not).
+  morvu_web_file_size__deps: ['$morvuHost'],
+  morvu_web_file_size__sig: 'di',
+  morvu_web_file_size: function (name) {
+    var host = morvuHost();
+    if (!host.size) return -1;
+    try {
+      return host.size(UTF8ToString(name));
+    } catch (e) {
+      return -1;
+    }
   },
 
   morvu_web_close__deps: ['$morvuHost', '$morvuErrno'],

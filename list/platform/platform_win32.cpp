@@ -243,6 +243,16 @@ int CloseFile(TFile file) noexcept {
   return Close(HandleOf(file));
 }
 
+int RegularFileSize(const char* name, std::uint64_t& size) noexcept {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (GetFileAttributesExA(name, GetFileExInfoStandard, &data) == 0) return LastCode();
+  if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return kNotARegularFile;
+  }
+  size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  return 0;
+}
+
 void SetExecutablePathForTest(const char* path) noexcept {
   test_path[0] = L'\0';
   if (path != nullptr) MultiByteToWideChar(CP_UTF8, 0, path, -1, test_path, kLongestPath);

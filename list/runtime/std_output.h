@@ -57,27 +57,11 @@ extern THeldRoom HeldRoom;
   WriteOut({text, static_cast<std::size_t>(FormatElement(text, value) - text)});
 }
 
-// The element of `node` and its blank, as one output statement: the one that
-// a plain walk over a list and WriteElements both make, so a failed write is
-// reported at the same line whichever of them runs.
+// The element of `node` and its blank, as one output statement: the one a
+// plain walk over a list makes, so a failed write is reported at its line.
 template <class TNode>
 [[gnu::always_inline]] inline void WriteElementOf(const TNode* node) {
   WriteElement(node->Value);
-}
-
-// The plain way of filling the room for WriteElements: the elements from
-// `node` on, formatted at `next` while it is before `stop`, the list goes on,
-// and with the room's end in a register: a store of a digit could be a store
-// to HeldRoom as far as the compiler knows, so WriteElement reloads it each
-// time. Returns the first element not written.
-template <class TNode>
-[[gnu::always_inline]] inline TNode* FillWithElements(TNode* node, char*& next,
-                                                      const char* const stop) {
-  do {
-    next = FormatElement(next, node->Value);
-    node = node->Next;
-  } while (node != nullptr && next < stop);
-  return node;
 }
 
 // While the room holds two more elements, fill(node, next, stop) writes
@@ -86,9 +70,8 @@ template <class TNode>
 // list. `stop` leaves room for two elements, so the room never fills here;
 // no statement is made, and nothing can fail. Returns the first element not
 // written: `node` itself when the room is short, null at the list's end.
-template <class TNode, class TFill = TNode* (*)(TNode*, char*&, const char*)>
-[[gnu::always_inline]] inline TNode* FillHeldRoom(TNode* node,
-                                                  TFill fill = FillWithElements<TNode>) {
+template <class TNode, class TFill>
+[[gnu::always_inline]] inline TNode* FillHeldRoom(TNode* node, TFill fill) {
   char* next = HeldRoom.Next;
   if (node != nullptr &&
       HeldRoom.Limit - next > static_cast<std::ptrdiff_t>(2 * kMaxElementChars)) {
@@ -96,18 +79,6 @@ template <class TNode, class TFill = TNode* (*)(TNode*, char*&, const char*)>
     HeldRoom.Next = next;
   }
   return node;
-}
-
-// The elements of the nodes from `node` on, in list order, each with its
-// blank as one output statement: through FillHeldRoom while the room holds
-// two more, and the element that would fill it through WriteElementOf, here;
-// always inlined, so a failed write is reported in the caller's statement.
-template <class TNode, class TFill = TNode* (*)(TNode*, char*&, const char*)>
-[[gnu::always_inline]] inline void WriteElements(TNode* node,
-                                                 TFill fill = FillWithElements<TNode>) {
-  for (node = FillHeldRoom(node, fill); node != nullptr; node = FillHeldRoom(node->Next, fill)) {
-    WriteElementOf(node);
-  }
 }
 
 }  // namespace morvu

@@ -1,6 +1,7 @@
-// Elements written into the held buffer, one at a time or a run of a list's
-// nodes: formatted in place while there is room, through the checked
-// statement when the buffer is about to fill.
+// Elements written into the held buffer one at a time: formatted in place
+// while there is room, through the checked statement when the buffer is
+// about to fill. morvu_3's printers, which fill the room a run of elements at
+// a time, are tested beside them (morvu_3/print_values_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,13 +10,10 @@
 #include <ostream>
 #include <string>
 
-#include "list/nodes/node.h"
 #include "list/runtime/failure.h"
 #include "list/runtime/std_output.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/held_output.h"
-#include "tests/support/list_table.h"
-#include "tests/support/node_heap_fixture.h"
 #include "tests/support/standard_streams.h"
 
 namespace morvu {
@@ -24,7 +22,6 @@ namespace {
 using test::MakePipe;
 using test::TPipeEnds;
 using test::TValues;
-using TNode = TNodeOf<std::int32_t>;
 
 TEST(WriteElement, ManyElementsThroughAFileAreExactlyTheirText) {
   const TValues values = test::RandomValues(300000);
@@ -76,40 +73,6 @@ INSTANTIATE_TEST_SUITE_P(Sequences, TheElementThatFillsTheBuffer,
                          [](const testing::TestParamInfo<TFillCase>& case_info) {
                            return std::string(case_info.param.Name);
                          });
-
-// A run of elements goes straight into the held room while another element
-// fits, and through the checked statement at the room's end.
-using WriteElements = test::THeapTest;
-
-TEST_F(WriteElements, ARunThroughAFileIsExactlyItsText) {
-  for (const TValues& values : {test::RandomValues(100000), test::ExactFill()}) {
-    auto* const first = test::MakeFirstElementList<TNode>(values);
-    EXPECT_EQ(test::CaptureOutput([&] { morvu::WriteElements(first); }),
-              test::ElementsText(values));
-  }
-}
-
-// The run ends with the element that fills the buffer: that statement writes
-// it out, so the failure shows in the run and not later at the close.
-TEST_F(WriteElements, ARunEndingWithTheElementThatFillsTheBufferRaises) {
-  TPipeEnds pipe = MakePipe();
-  pipe.Read.Reset();
-  auto* previous = std::signal(SIGPIPE, SIG_IGN);
-  TValues values = test::ExactFill();
-  values.pop_back();
-  auto* const first = test::MakeFirstElementList<TNode>(values);
-  int code = 0;
-  {
-    test::TStandardOutputTo redirect(pipe.Write.Get());
-    try {
-      morvu::WriteElements(first);
-    } catch (const EInOutError& failure) {
-      code = failure.Code();
-    }
-  }
-  std::signal(SIGPIPE, previous);
-  EXPECT_EQ(code, 1000 + EPIPE);
-}
 
 }  // namespace
 }  // namespace morvu

@@ -1,7 +1,7 @@
 // The loader's 64-bytes-at-a-time path: with SSE2 where the compiler targets
 // it (every amd64), and with AVX2 beside it on amd64, for the processors that
 // have it. Which of them the build has is decided here and nowhere else;
-// which one a process takes, in the dispatcher (dispatch.h).
+// which one a process takes, in the choice (morvu_3/choice/choice.h).
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@
 #define MORVU_LOADER_CHUNKS 1
 #endif
 // Compiled by a target attribute and taken only where the processor says it
-// has AVX2, BMI1 and BMI2 (fast/dispatch.h), so the build's own target stays
+// has AVX2, BMI1 and BMI2 (morvu_3/choice/choice.h), so the build's own target stays
 // amd64's baseline.
 #if defined(MORVU_LOADER_CHUNKS) && defined(__x86_64__) && defined(__GNUC__)
 #define MORVU_LOADER_CHUNKS_AVX2 1
@@ -51,7 +51,7 @@ inline constexpr std::ptrdiff_t kChunkBytes = 64;
 const unsigned char* TakeChunks(const unsigned char* p, const unsigned char* end, PNode& tail);
 
 // The same with AVX2. Defined only where kHasChunksAvx2; call it only where
-// the processor has AVX2 (fast/dispatch.h).
+// the processor has AVX2 (morvu_3/choice/choice.h).
 const unsigned char* TakeChunksAvx2(const unsigned char* p, const unsigned char* end, PNode& tail);
 
 }  // namespace morvu::i32::loader

@@ -1,5 +1,5 @@
 // The chunk way (loader_chunks.h) with AVX2, for the machines whose processor
-// has it (the loader's dispatcher asks once per process): a chunk of 64 bytes
+// has it (the choice asks once per process): a chunk of 64 bytes
 // is classified with two 32-byte compares, and a token's value comes from one
 // 16-byte load ending at its end, masked to its digits and folded by three
 // multiply-adds and a pack. Only the functions here are compiled for AVX2, by

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "list/nodes/node.h"
 #include "morvu_3/fast/eight_digits.h"
 #include "morvu_3/loader_reference.h"
 
@@ -18,12 +17,12 @@ namespace morvu::i32::loader {
 inline constexpr std::ptrdiff_t kWordsReach = 16;
 
 // At a token's start, an optional sign and at most ten decimal digits, ended
-// by a separator in this block. On success appends the number, moves `p` past
-// the separator and returns true; anything else (a prefix, a letter, a long
-// run of zeros, the end mark, the block's end) returns false with `p`
-// unmoved, for the reference to take.
+// by a separator in this block. On success sets `number`, moves `p` past the
+// separator and returns true; anything else (a prefix, a letter, a long run
+// of zeros, the end mark, the block's end) returns false with `p` unmoved,
+// for the reference to take.
 [[gnu::always_inline]] inline bool DecimalInWords(const unsigned char*& p, const unsigned char* end,
-                                                  PNode& tail) {
+                                                  std::int32_t& number) {
   const unsigned char* q = p;
   const bool negative = *q == '-';
   q += static_cast<int>(negative) | static_cast<int>(*q == '+');
@@ -58,8 +57,8 @@ inline constexpr std::ptrdiff_t kWordsReach = 16;
     if (q == digits || q == end || magnitude > bound) return false;
   }
   if (kClassOf[*q] != TClass::Separator) return false;
-  tail = Append(tail, static_cast<std::int32_t>(
-                          static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude)));
+  number =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(negative ? 0 - magnitude : magnitude));
   p = q + 1;
   return true;
 }

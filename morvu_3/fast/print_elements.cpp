@@ -1,6 +1,6 @@
 // morvu_3's fast printer (print_elements.h). On 64-bit machines a value of d
 // digits times 2^64 / 10^d, rounded up, is a 64-bit fraction (as in
-// list/element_format.h, whose exhaustive check holds here too: the same
+// list/format/element_format.h, whose exhaustive check holds here too: the same
 // product, taken four digits at a time instead of two, gives the same
 // digits). Two multiplications by 10^4 and one by 100 give the ten digits,
 // each four stored from a table of "0000" to "9999" in one store; the digits

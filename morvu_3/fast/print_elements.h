@@ -1,9 +1,10 @@
 // morvu_3's own fast printer: the elements of its list formatted straight into
-// the room that standard output holds for them (WriteElements in
-// list/std_output.h), in the element format of list/element_format.h, which
-// stays the reference and the other programs' printer. It only fills room:
-// the statement that can fail, the element that would fill it, stays in
-// PrintValues, so a failed write is reported there.
+// the room that standard output holds for them (FillHeldRoom in
+// list/runtime/std_output.h), in the element format of
+// list/format/element_format.h, which stays the reference and the other
+// programs' printer. It only fills room: the statement that can fail, the
+// element that would fill it, stays in PrintValues, so a failed write is
+// reported there.
 #pragma once
 
 #include "list/nodes/node.h"
@@ -17,8 +18,9 @@ namespace morvu::i32::fast {
 // list's end).
 using TFillRoom = PNode (*)(PNode node, char*& next, const char* stop) noexcept;
 
-// The two ways, which the dispatcher (dispatch.h) chooses from: the one with
-// the leading-zero count only where the processor has it in one instruction.
+// The two ways, which the choice (morvu_3/choice/choice.h) takes one of: the
+// one with the leading-zero count only where the processor has it in one
+// instruction.
 PNode FillRoomPlain(PNode node, char*& next, const char* stop) noexcept;
 PNode FillRoomLzcnt(PNode node, char*& next, const char* stop) noexcept;
 

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "list/format/element_format.h"
-#include "morvu_3/fast/dispatch.h"
+#include "list/runtime/std_output.h"
+#include "morvu_3/choice/choice.h"
 #include "tests/support/list_table.h"
 #include "tests/support/node_heap_fixture.h"
 
@@ -27,7 +28,7 @@ struct TWay {
 };
 
 std::vector<TWay> Ways() {
-  return {{"Plain", FillRoomPlain, true}, {"Lzcnt", FillRoomLzcnt, ProcessorFeatures().Lzcnt}};
+  return {{"Plain", FillRoomPlain, true}, {"Lzcnt", FillRoomLzcnt, kMachineFeatures.Lzcnt}};
 }
 
 // The reference's text for the values, each with its blank.
@@ -93,6 +94,28 @@ TEST_P(FillRoomWay, StopsWithinTwoElementsOfTheStop) {
     EXPECT_EQ(room.substr(0, written),
               Reference(test::TValues(written / kMaxElementChars, values[0])));
     EXPECT_NE(rest, nullptr);
+  }
+}
+
+// Through standard output's held room, which leaves the room for two
+// elements of the longest kind past the stop it gives: into a room of every
+// size near that, the longest values, and not one byte written past its end.
+TEST_P(FillRoomWay, ThroughTheHeldRoomWritesNothingPastItsEnd) {
+  const test::TValues values(100, std::numeric_limits<std::int32_t>::min());
+  PNode head = test::MakeHeaderList<TNode>(values);
+  const THeldRoom held = HeldRoom;
+  for (std::size_t size = 1; size < 6 * kMaxElementChars; ++size) {
+    std::string room(size + 4 * kMaxElementChars, '#');
+    HeldRoom = {room.data(), room.data() + size};
+    const PNode rest = FillHeldRoom(head->Next, GetParam().Fill);
+    const auto written = static_cast<std::size_t>(HeldRoom.Next - room.data());
+    HeldRoom = held;
+    EXPECT_EQ(room.substr(size), std::string(4 * kMaxElementChars, '#')) << "room " << size;
+    EXPECT_LE(written, size) << "room " << size;
+    EXPECT_EQ(room.substr(0, written),
+              Reference(test::TValues(written / kMaxElementChars, values[0])));
+    // It writes whenever the room holds more than two elements.
+    EXPECT_EQ(rest == head->Next, size <= 2 * kMaxElementChars) << "room " << size;
   }
 }
 

@@ -1,19 +1,20 @@
 // Any bytes either load as a list or fail with exactly one EInOutError 106,
 // the same whole or cut into blocks, by every way the loader reads, and the
-// same as the plain reading of the format (morvu_3/plain_reading.h).
+// same as the plain reading of the format (morvu_3/testing/plain_reading.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory_resource>
+#include <optional>
 #include <string_view>
 
 #include "list/nodes/node_arena.h"
 #include "list/nodes/node_heap.h"
 #include "list/platform/error_table.h"
 #include "list/runtime/failure.h"
-#include "morvu_3/fast/dispatch.h"
-#include "morvu_3/loader_testing.h"
-#include "morvu_3/plain_reading.h"
+#include "morvu_3/choice/choice.h"
+#include "morvu_3/testing/loader_testing.h"
+#include "morvu_3/testing/plain_reading.h"
 
 namespace {
 
@@ -35,11 +36,16 @@ TResult Collect(PNode head, int code) {
   return result;
 }
 
-TResult LoadWhole(std::string_view bytes) {
+using morvu::i32::TLoadPath;
+
+// The fastest way of this machine.
+const TLoadPath kMachineLoad = morvu::i32::ChooseWays(std::nullopt, TLoadPath::ChunksAvx2).Load;
+
+TResult LoadWhole(std::string_view bytes, TLoadPath path = kMachineLoad) {
   PNode head = nullptr;
   int code = 0;
   try {
-    morvu::i32::LoadFromBytes(head, bytes);
+    morvu::i32::LoadFromBytes(head, bytes, {}, path);
   } catch (const morvu::EInOutError& e) {
     code = e.Code();
   }
@@ -51,7 +57,7 @@ TResult LoadInPieces(std::string_view bytes) {
   PNode head = nullptr;
   int code = 0;
   try {
-    morvu::i32::LoadFromBytes(head, bytes, kPieces);
+    morvu::i32::LoadFromBytes(head, bytes, kPieces, kMachineLoad);
   } catch (const morvu::EInOutError& e) {
     code = e.Code();
   }
@@ -62,10 +68,7 @@ TResult LoadInPieces(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  namespace fast = morvu::i32::fast;
-  using fast::TLoadPath;
   // The fastest way first, whatever the input's size.
-  const auto by_size = fast::SetLoadPath(fast::Machine.Load);
   // From the node arena the loader carves nodes with its cursor in a
   // register; from any other resource it asks for each one.
   TResult whole;
@@ -88,14 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // same list: the reference, words, SSE2 chunks and AVX2 chunks.
   for (TLoadPath path :
        {TLoadPath::Reference, TLoadPath::Words, TLoadPath::Chunks, TLoadPath::ChunksAvx2}) {
-    if (path > fast::Machine.Load) continue;
+    if (path > kMachineLoad) continue;
     morvu::TNodeArena arena;
     previous = morvu::SetNodeResource(&arena);
-    fast::SetLoadPath(path);
-    const TResult by_path = LoadWhole(bytes);
+    const TResult by_path = LoadWhole(bytes, path);
     morvu::SetNodeResource(previous);
     if (!(whole == by_path)) Fail("the result depends on the way the loader reads");
   }
-  fast::SetLoadPath(by_size);
   return 0;
 }

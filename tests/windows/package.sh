@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows packages of a Windows build tree: the ZIP holds the programs,
-# LICENSE, the Windows user's README.txt, the example input and the manual
-# pages as text, all at its top, and nothing else, every text with CR LF line
+# The Windows packages of a Windows build tree: the ZIP holds one folder of
+# its own name with the programs, LICENSE.txt, the Windows user's README.txt,
+# the example input and the manual pages as text, and nothing else, every text with CR LF line
 # ends, and every file a page or README.txt names. The installer's licence
 # page informs and goes on with Next. The 64-bit installer installs silently
 # under Wine, once leaving PATH as it is and once (/PATH=yes) adding its
@@ -30,19 +30,22 @@ installer=$build/morvu-$version-windows-x64.exe
 [[ -f $installer ]] || fail "no $installer"
 
 programs=("$@")
-expected=(LICENSE README.txt morvu_3_inp.txt)
+expected=(LICENSE.txt README.txt morvu_3_inp.txt)
 for program in "${programs[@]}"; do expected+=("$program.exe" "$program.txt"); done
-listed=$(cmake -E tar tf "$zip" | sort)
-wanted=$(printf '%s\n' "${expected[@]}" | sort)
+top=$(basename "$zip" .zip)
+# In the order they are packed, by name.
+listed=$(cmake -E tar tf "$zip")
+wanted=$(printf "$top/%s\n" "${expected[@]}" | LC_ALL=C sort)
 [[ $listed == "$wanted" ]] ||
   fail "the ZIP holds"$'\n'"$listed"$'\n'"instead of"$'\n'"$wanted"
 
 unpacked=$build/package-check
-rm -rf "$unpacked"
+rm -rf "$build/package-check"
 mkdir "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
+unpacked=$unpacked/$top
 for text in "${expected[@]}"; do
-  [[ $text == *.txt || $text == LICENSE ]] || continue
+  [[ $text == *.txt ]] || continue
   file=$unpacked/$text
   [[ -s $file ]] || fail "the ZIP's $text is empty"
   # Every line ends with CR LF, and no CR stands elsewhere.
@@ -54,7 +57,13 @@ done
 # The files of the package that README.txt names are there.
 while IFS= read -r name; do
   [[ -f $unpacked/$name ]] || fail "README.txt names $name, which the ZIP lacks"
-done < <(grep -o -E '\<(morvu_[A-Za-z0-9_]*\.(exe|txt)|LICENSE)\>' "$unpacked/README.txt" | sort -u)
+done < <(grep -o -E '\<(morvu_[A-Za-z0-9_]*\.(exe|txt)|LICENSE[.a-z]*)\>' "$unpacked/README.txt" | sort -u)
+# README.txt's cmd examples run in the unpacked folder as written: a program
+# there is named .\NAME.exe.
+while IFS= read -r command; do
+  (cd "$unpacked" && "${wine[@]}" cmd /c "$command" </dev/null >/dev/null 2>&1) ||
+    fail "README.txt's example '$command' fails in the unpacked folder"
+done < <(tr -d '\r' <"$unpacked/README.txt" | sed -n 's/^  C:\\morvu> //p')
 # The pages are made for Windows: the program's own name, and none of the
 # Linux devices or keys.
 for program in "${programs[@]}"; do
@@ -69,13 +78,13 @@ for program in "${programs[@]}"; do
     [[ $page == *"$name"* ]] || fail "$program.txt does not show $name, which its page names"
   done < <(page_file_names "$build/man/windows/$program.1")
 done
-rm -rf "$unpacked"
+rm -rf "$build/package-check"
 
 # The licence page, read from the installer's texts, since Wine has no
 # display here to show it: the licence's text, and a page that goes on with
 # Next rather than one the user must accept.
 texts=$(python3 -B "$here/installer_header.py" "$installer" | strings -e l)
-[[ $texts == *"$(head -n 1 "$build/windows/LICENSE" | tr -d '\r')"* ]] ||
+[[ $texts == *"$(head -n 1 "$build/windows/LICENSE.txt" | tr -d '\r')"* ]] ||
   fail "the installer does not show the licence"
 [[ $texts == *"Click Next to continue."* ]] || fail "the licence page does not go on with Next"
 # The default button says "I &Agree".
