@@ -193,13 +193,6 @@ function morvuStepWords(table, steps, i, layout) {
       }
     });
     step.released.forEach(function (r) { words.push('the node that held ' + r.value + ' is released'); });
-    // An assignment that wrote what its variable already held.
-    if (words.length === 0 && earlier.kind === 'statement') {
-      top.variables.forEach(function (v) {
-        if (!new RegExp('^([\\w:<>]+\\s+)?' + v.name + '\\s*=[^=]').test(earlier.text)) return;
-        words.push(v.name + ('pointer' in v ? ' still points to ' + holding(step, v.pointer) : ' is still ' + said(v.value)));
-      });
-    }
   }
   if (statement.kind === 'condition') {
     words.push(statement.text + ' is ' + (step.value ? 'true' : 'false'));

@@ -24,9 +24,7 @@ namespace {
 
 // Node blocks from the plain heap, each told to the host as it is made and
 // before it is released, so that a made node shows before it is linked in
-// and a released one at the step that released it. From the plain heap,
-// morvu_3's insertion takes its plain walk, the one the exercise's source
-// shows, instead of the arena's runs.
+// and a released one at the step that released it.
 class TToldResource final : public morvu::pmr::memory_resource {
   void* do_allocate(std::size_t size, std::size_t align) override {
     void* block = morvu::pmr::new_delete_resource()->allocate(size, align);

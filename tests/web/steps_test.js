@@ -95,7 +95,6 @@ function check(name, body) { checks.push([name, body]); }
 const UNREACHED = {
   morvu_3: {
     'return;': 'the entry always builds a header node',
-    'break;': 'the plain heap gives the fast tier no run, so it hands back every element',
   },
 };
 
@@ -129,13 +128,11 @@ check('morvu_3 on -7 2 is held step by step', async () => {
   const run = await stepsOf('morvu_3', [-7, 2]);
   const seen = run.steps.map((step, i) => [sourceLine(run.table, step),
     i === 0 ? [] : changes(run.steps[i - 1], step, run.header)]);
-  const loop = ['current = fast::InsertAbsAfterNegatives(current);', 'if (current == nullptr) break;',
-                'PNode following = current->Next;'];
   const wanted = [
     ['if (Header == nullptr) return;', []],
     ['PNode current = Header->Next;', []],
     ['while (current != nullptr) {', ['current=-7']],
-    [loop[0], []], [loop[1], []], [loop[2], []],
+    ['PNode following = current->Next;', []],
     ['if (current->Value < 0) {', ['following=2']],
     ['PNode inserted = NewNode<TNode>();', []],
     ['inserted->Value = AbsoluteValue(current->Value);', ['inserted=' + 'NEW', 'made']],
@@ -143,7 +140,7 @@ check('morvu_3 on -7 2 is held step by step', async () => {
     ['current->Next = inserted;', ['7.Next=2']],
     ['current = following;', ['-7.Next=7']],
     ['while (current != nullptr) {', ['current=2']],
-    [loop[0], []], [loop[1], []], [loop[2], []],
+    ['PNode following = current->Next;', []],
     ['if (current->Value < 0) {', ['following=nil']],
     ['current = following;', []],
     ['while (current != nullptr) {', ['current=nil']],
@@ -166,7 +163,6 @@ check('morvu_3 on -7 2 is held step by step', async () => {
 // the first step marking a line of the source, or the last step.
 const WORDS = [
   ['morvu_3', [-7, 2], 'while (current != nullptr) {', 'current points to the node holding -7; current != nullptr is true'],
-  ['morvu_3', [-7, 2], 'if (current == nullptr) break;', 'current still points to the node holding -7; current == nullptr is false'],
   ['morvu_3', [-7, 2], 'if (current->Value < 0) {', 'following points to the node holding 2; current->Value < 0 is true'],
   ['morvu_3', [-7, 2], 'inserted->Value = AbsoluteValue(current->Value);', 'a new node, inserted'],
   ['morvu_3', [-7, 2], 'current = following;', 'current->Next now points to the node holding 7'],
