@@ -19,7 +19,10 @@ morvu::i32::PNode Head = nullptr;
 morvu::i32::TWays Ways;
 
 void Main() {
-  morvu::i32::LoadInsertAndPrint(Head, Ways);
+  using namespace morvu::i32;
+  LoadFromFile(Head, Ways);
+  InsertAbsAfterNegatives(Head, Ways);
+  PrintValues(Head, Ways);
   morvu::WaitForLine();
 }
 

@@ -52,7 +52,7 @@ add_custom_command(
   COMMAND ${Python3_EXECUTABLE} ${lab_sources}/lab_sources.py ${PROJECT_SOURCE_DIR}
           ${lab_dir}/sources.js ${lab_operations}
   DEPENDS ${PROJECT_BINARY_DIR}/web/COMPILER-LICENSE ${lab_sources}/lab_sources.py
-          ${lab_sources}/node_heap.h ${lab_sources}/dispatch.h ${lab_sources}/lab_heap.cpp
+          ${lab_sources}/node_heap.h ${lab_sources}/lab_heap.cpp
           ${PROJECT_SOURCE_DIR}/list/nodes/node.h ${PROJECT_SOURCE_DIR}/web/own_list.cpp
           ${lab_operation_files})
 

@@ -11,9 +11,12 @@ morvu::i32::PNode Head = nullptr;
 
 void Main() {
   using namespace morvu::i32;
-  // LoadFromFile, InsertAbsAfterNegatives and PrintValues: the exercise's
-  // plain steps on a file of a learner's size, the fast tier's past it.
-  LoadInsertAndPrint(Head, ChooseWays(InputFileSize()));
+  // The exercise's plain steps on a file of a learner's size, the fast
+  // tier's past it.
+  const TWays ways = ChooseWays(InputFileSize());
+  LoadFromFile(Head, ways);
+  InsertAbsAfterNegatives(Head, ways);
+  PrintValues(Head, ways);
   morvu::WaitForLine();
 }
 

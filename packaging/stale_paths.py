@@ -28,7 +28,7 @@ sys.dont_write_bytecode = True
 # Files a build makes, named by the texts as they lie in a build tree.
 BUILT = {
     "docs/changelog.gz", "docs/copyright",
-    "compile_commands.json", "install_manifest.txt", "morvu_programs.txt",
+    "compile_commands.json", "install_manifest.txt", "morvu_programs.txt", "lab/sources.js",
 }
 # The first folders of the paths of a build tree or an install.
 BUILT_ROOTS = ("build", "bin", "share", "lib", "usr", "site", "man1", "windows")

@@ -36,13 +36,24 @@ LIST_FILES = {
     "list/runtime/std_output.cpp": '#include "list/runtime/std_output.h"\n',
     "list/list_core.h": '#include "list/runtime/std_output.h"\n',
 }
+# And of a clean morvu_3/: the exercise, the fast tier on it, the choice on both.
+MORVU_3_FILES = {
+    "morvu_3/insert.h": '#include "list/nodes/node.h"\n',
+    "morvu_3/insert.cpp": '#include "morvu_3/insert.h"\n',
+    "morvu_3/fast/fast_tier.h": '#include "morvu_3/insert.h"\n',
+    "morvu_3/choice/choice.h": '#include "morvu_3/fast/fast_tier.h"\n#include "morvu_3/insert.h"\n',
+    "morvu_3/main.cpp": '#include "morvu_3/choice/choice.h"\n',
+    "morvu_3/testing/hooks.h": '#include "morvu_3/choice/choice.h"\n',
+}
 
 
-def drawing(floors):
-    """The section of docs/architecture.md that draws the floors, bottom first."""
-    items = "".join(f"{n}. **Floor {n}** (`list/{floor}{'/' if floor else ''}`): its code.\n"
-                    for n, floor in enumerate(floors, 1))
-    return f"# Architecture\n\n## The floors\n\nBottom first:\n\n{items}\n## Next\n"
+def drawing(floors, morvu_3_floors=tuple(check_floors.MORVU_3_FLOORS)):
+    """The sections of docs/architecture.md that draw the floors, bottom first."""
+    def items(tree, tree_floors):
+        return "".join(f"{n}. **Floor {n}** (`{tree}/{floor}{'/' if floor else ''}`): its code.\n"
+                       for n, floor in enumerate(tree_floors, 1))
+    return (f"# Architecture\n\n## The floors\n\nBottom first:\n\n{items('list', floors)}\n"
+            f"### morvu_3's floors\n\n{items('morvu_3', morvu_3_floors)}\n## Next\n")
 
 
 def swapped_first_two(floors):
@@ -67,7 +78,8 @@ def run_checker(script, files):
 
 class FloorsChecker(unittest.TestCase):
     def clean(self):
-        return dict(LIST_FILES, **{"docs/architecture.md": drawing(check_floors.FLOORS)})
+        return dict(LIST_FILES, **MORVU_3_FILES,
+                    **{"docs/architecture.md": drawing(check_floors.FLOORS)})
 
     def test_passes_a_clean_tree(self):
         status, errors = run_checker("check_floors.py", self.clean())
@@ -94,6 +106,15 @@ class FloorsChecker(unittest.TestCase):
         ("the two lowest floors swapped in the drawing",
          {"docs/architecture.md": drawing(swapped_first_two(check_floors.FLOORS))},
          "docs/architecture.md draws the floors"),
+        ("the exercise reaching into the fast tier",
+         {"morvu_3/insert.cpp": '#include "morvu_3/insert.h"\n#include "morvu_3/fast/fast_tier.h"\n'},
+         "morvu_3/insert.cpp:2: includes morvu_3/fast/fast_tier.h, a floor above morvu_3/ itself"),
+        ("the fast tier reaching up to the choice",
+         {"morvu_3/fast/fast_tier.h": '#include "morvu_3/choice/choice.h"\n'},
+         "morvu_3/fast/fast_tier.h:1: includes morvu_3/choice/choice.h, a floor above fast"),
+        ("morvu_3's floors swapped in the drawing",
+         {"docs/architecture.md": drawing(check_floors.FLOORS, ("fast", "", "choice"))},
+         "docs/architecture.md draws the floors of morvu_3/"),
         ("a floor missing from the drawing",
          {"docs/architecture.md": drawing(check_floors.FLOORS[1:])},
          "docs/architecture.md draws the floors"),

@@ -76,10 +76,4 @@ void PrintValues(PNode& Header, const TWays& ways) {
   }
 }
 
-void LoadInsertAndPrint(PNode& Header, const TWays& ways) {
-  LoadFromFile(Header, ways);
-  InsertAbsAfterNegatives(Header, ways);
-  PrintValues(Header, ways);
-}
-
 }  // namespace morvu::i32

@@ -45,7 +45,7 @@ struct TWays {
 // known (a pipe, a device, a missing file); past it the fast tier, with the
 // fastest ways of a processor with `features`: the AVX2 chunks where the
 // build has them and the processor runs them, else the SSE2 chunks where the
-// build has those (fast/loader_chunks.h), else words; the printer with the
+// build has those (morvu_3/fast/loader_chunks.h), else words; the printer with the
 // leading-zero count where the processor has it. `forced` holds the load to
 // the ways up to it whatever the size (Reference: the plain steps), and never
 // to one the processor lacks.
@@ -61,9 +61,5 @@ std::optional<std::uint64_t> InputFileSize() noexcept;
 void LoadFromFile(PNode& Header, const TWays& ways);
 void InsertAbsAfterNegatives(PNode& Header, const TWays& ways);
 void PrintValues(PNode& Header, const TWays& ways);
-
-// The three in the program's order, as main.cpp runs them, and
-// bench/morvu_3_way.cpp with a way forced.
-void LoadInsertAndPrint(PNode& Header, const TWays& ways);
 
 }  // namespace morvu::i32

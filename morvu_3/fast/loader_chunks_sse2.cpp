@@ -1,6 +1,6 @@
 // The chunk way (loader_chunks.h) with SSE2: each chunk of 64 bytes is
 // classified once, 16 bytes at a time, and every token that starts and ends in
-// it is taken from the bits (fast/loader_chunk_tokens.h). The value comes from the
+// it is taken from the bits (morvu_3/fast/loader_chunk_tokens.h). The value comes from the
 // eight and then two bytes before its end, with no loop over its bytes. It
 // must give what the reference (morvu_3/loader_reference.h) gives for the same bytes.
 #include "morvu_3/fast/loader_chunks.h"

@@ -4,9 +4,8 @@
 lab_sources.py ROOT OUT.js PROGRAM=OPERATION.cpp...
 
 The project's own node record, operation files and their headers, and the
-web modules' list entry, each as it is in ROOT; the lab's heap header and
-morvu_3's fast tier in place of the program's (web/lab/node_heap.h,
-web/lab/dispatch.h). Defines morvuLabSources = {files: {path: text},
+web modules' list entry, each as it is in ROOT; the lab's heap header in
+place of the program's (web/lab/node_heap.h). Defines morvuLabSources = {files: {path: text},
 programs: {name: {operation: path}}}.
 
 lab_sources.py --link IN.html OUT.html
@@ -44,7 +43,6 @@ def main():
 
     take("list/nodes/node.h")
     take("list/nodes/node_heap.h", "web/lab/node_heap.h")
-    take("morvu_3/fast/dispatch.h", "web/lab/dispatch.h")
     take("web/own_list.cpp")
     take("web/lab/lab_heap.cpp")
     programs = {}
