@@ -1111,7 +1111,8 @@ def stepping_keys_and_focus(page, programs):
     a speed change during Play, the view in sight when it opens, and line
     numbers beside the source."""
     page.driver.set_window_size(1280, 757)
-    step_on_own_list(page, "morvu_3", "-7 2")
+    # Long enough that Play at ten steps a second runs on past the checks.
+    step_on_own_list(page, "morvu_3", "-7 2 -3 4 -5 6 -1 8")
     top = page.driver.execute_script(
         "return document.getElementById('stepping').getBoundingClientRect().top")
     assert 0 <= top < 757, "the step view opened at y = %s" % top
