@@ -2,15 +2,14 @@
 // list of the scaling benchmark's values (1 to 10 digits equally often, half
 // negative and each followed by its absolute value) into a room of the held
 // buffer's size, refilled from its start whenever it is full, as
-// WriteElements does with standard output's buffer.
+// standard output's buffer is.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <vector>
 
+#include "bench/scaling_values.h"
 #include "list/format/element_format.h"
 #include "list/nodes/node.h"
 #include "list/runtime/std_output.h"
@@ -24,17 +23,7 @@ using morvu::i32::PNode;
 using morvu::i32::TNode;
 
 std::vector<TNode> ListInOrder() {
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> digits(1, 10);
-  std::vector<std::int32_t> values;
-  while (values.size() < (1 << 16)) {
-    std::int64_t low = 1;
-    for (int d = digits(random); d > 1; --d) low *= 10;
-    std::int64_t value = std::uniform_int_distribution<std::int64_t>(low, 10 * low - 1)(random);
-    value = std::min<std::int64_t>(value, 2147483647);
-    if (random() & 1) values.push_back(static_cast<std::int32_t>(-value));
-    values.push_back(static_cast<std::int32_t>(value));
-  }
+  const std::vector<std::int32_t> values = ScalingValues(1 << 16);
   std::vector<TNode> nodes(values.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     nodes[i].Value = values[i];

@@ -1238,28 +1238,37 @@ CHECKS = [
 ]
 
 
-def main(argv):
-    site, table = argv[1], argv[2]
-    programs = program_output.read_table(table)
-    checks = [c for c in CHECKS if not argv[3:] or c.__name__ in argv[3:]]
+def run_checks(title, site, checks, run_one):
+    """Each check by run_one(page, check) on one browser's page, told ok or
+    FAIL; the time; 1 when any failed, else 0."""
     started = time.monotonic()
     page = Page(site)
     failures = 0
     try:
         for check in checks:
-            # Each from a fresh page, whatever the one before left running.
-            page.driver.get(page.url)
             try:
-                check(page, programs)
+                run_one(page, check)
                 print("ok   " + check.__name__)
             except AssertionError as e:
                 failures += 1
                 print("FAIL %s: %s" % (check.__name__, e))
     finally:
         page.close()
-    print("page test: %.1f s" % (time.monotonic() - started))
+    print("%s: %.1f s" % (title, time.monotonic() - started))
     return 1 if failures else 0
 
+
+def main(argv):
+    site, table = argv[1], argv[2]
+    programs = program_output.read_table(table)
+    checks = [c for c in CHECKS if not argv[3:] or c.__name__ in argv[3:]]
+
+    def from_a_fresh_page(page, check):
+        # Whatever the check before left running.
+        page.driver.get(page.url)
+        check(page, programs)
+
+    return run_checks("page test", site, checks, from_a_fresh_page)
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))
