@@ -1,6 +1,6 @@
 // morvu_3's fast printer of several values at once, beside the one of a value
 // at a time (print_elements.h) and with its contract: it fills the room that
-// standard output holds (WriteElements in list/runtime/std_output.h) and
+// standard output holds (list/runtime/std_output.h) and
 // makes no statement. Eight values go through each step together, in the
 // lanes of vector registers: each splits into four-digit groups by a
 // multiply-shift, the groups into pairs and the pairs into digits, and each
