@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # morvu_3 against the machine's floor (bench/machine_floor.cpp) on COUNT
 # generated numbers, in paired rounds: each round runs every program once,
-# in turn, pinned to one core, so a change in the machine's load touches
+# in turn, pinned to one core (or not: CPU=any below), so a change in the machine's load touches
 # each pair alike. Per run it takes the wall time and the task-clock (the
 # processor time, from perf stat); per program it prints the medians over
 # the rounds and the median of each round's ratio to the floor. Standard
@@ -13,13 +13,18 @@
 #   baseline  another build's morvu_3, when BASELINE names it
 #
 #   bench/floor_pairs.sh BUILD_DIR [COUNT]   (default 10000000)
-# RUNS rounds (default 11), on core CPU (default: the last one).
+# RUNS rounds (default 11), on core CPU (default: the last one), or unpinned
+# with CPU=any, as a whole process runs (how docs/performance.md takes the
+# ratio to the floor).
 set -euo pipefail
 source "$(dirname "$0")/arguments.sh"
 read_arguments count 10000000 "$@"
 runs=${RUNS:-11}
 cpu=${CPU:-$(($(nproc) - 1))}
 baseline=${BASELINE:+$(realpath "$BASELINE")}
+pin=(taskset -c "$cpu")
+where="on core $cpu"
+[[ $cpu != any ]] || { pin=(); where=unpinned; }
 
 "$bin/gen_numbers" "$count" >"$work/morvu_3_inp.txt"
 (cd "$work" && "$bin/morvu_3" </dev/null >"$work/expected")
@@ -41,7 +46,7 @@ measure() {
   esac
   rm -f "$work/out"
   start=$(date +%s%N)
-  (cd "$work" && taskset -c "$cpu" perf stat -x, -e task-clock -o "$work/stat" \
+  (cd "$work" && "${pin[@]}" perf stat -x, -e task-clock -o "$work/stat" \
     "${command[@]}" </dev/null >"$out")
   end=$(date +%s%N)
   echo $((end - start)) >>"$work/$program.wall"
@@ -57,7 +62,7 @@ for ((r = 0; r < runs; r++)); do
   for program in "${order[@]}"; do measure "$program"; done
 done
 
-echo "$count numbers, $runs paired rounds on core $cpu, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$count numbers, $runs paired rounds $where, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-9s  %10s  %10s  %12s  %12s  %10s\n' program "wall ms" "task ms" "wall / floor" \
   "task / floor" "against"
 for program in "${order[@]}"; do

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scaling_values.h"
 #include "list/format/element_format.h"
 #include "list/nodes/node.h"
 #include "list/nodes/node_arena.h"
@@ -189,17 +190,7 @@ BENCHMARK(BM_FormatElement);
 // value, written one after another as into the held buffer. Signs and lengths
 // vary from one element to the next here, which the one above does not show.
 void BM_FormatElementsInListOrder(benchmark::State& state) {
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> digits(1, 10);
-  std::vector<std::int32_t> values;
-  while (values.size() < (1 << 16)) {
-    std::int64_t low = 1;
-    for (int d = digits(random); d > 1; --d) low *= 10;
-    std::int64_t value = std::uniform_int_distribution<std::int64_t>(low, 10 * low - 1)(random);
-    value = std::min<std::int64_t>(value, 2147483647);
-    if (random() & 1) values.push_back(static_cast<std::int32_t>(-value));
-    values.push_back(static_cast<std::int32_t>(value));
-  }
+  const std::vector<std::int32_t> values = ScalingValues(1 << 16);
   std::vector<char> buffer(values.size() * morvu::kMaxElementChars);
   for (auto _ : state) {
     char* out = buffer.data();

@@ -11,6 +11,12 @@ bytes. Beside it, the same file run by Node.js as a whole process
 
 usage: bench/page_bench.py SITE_DIR [COUNTS...]   (default 10000 1000000)
 
+Then the steps of every program's operation on a list of 50 elements of
+one's own, timed in the page from the click on "Step through the operation"
+to the step view shown: the stepping module started, the operation run with
+a step before each statement, every step read from the module's memory and
+told in words, and the first step drawn.
+
 Each figure is of the median round by time, of RUNS rounds (default 3), each
 from a freshly loaded page (so its module's script is loaded and compiled
 again); Node's is the median of as many runs, each after the page's round.
@@ -80,6 +86,30 @@ def node_run(script, folder):
     return time.monotonic() - start
 
 
+STEPPED = [((i * 37) % 121) - 60 for i in range(50)]
+
+
+def one_stepping(page, name):
+    """Seconds from the click to the step view, and the number of steps."""
+    page.driver.get(page.url)
+    page.driver.execute_script("""
+        var select = document.getElementById('program');
+        select.value = arguments[0];
+        select.dispatchEvent(new Event('change'));
+        document.getElementById('own-list').value = arguments[1];
+        document.getElementById('source-own').checked = true;""", name, " ".join(map(str, STEPPED)))
+    page.driver.set_script_timeout(TIMEOUT_S)
+    elapsed = page.driver.execute_async_script("""
+        var done = arguments[arguments.length - 1];
+        var view = document.getElementById('stepping');
+        var start = performance.now();
+        new MutationObserver(function (_, observer) {
+          if (!view.hidden) { observer.disconnect(); done(performance.now() - start); }
+        }).observe(view, {attributes: true});
+        document.getElementById('step').click();""")
+    return elapsed / 1000, int(page.text("step-count"))
+
+
 def main(argv):
     site = argv[1]
     counts = [int(c) for c in argv[2:]] or [10000, 1000000]
@@ -107,6 +137,11 @@ def main(argv):
                   % (count, seconds, runs[0][0], runs[-1][0], node[len(node) // 2], node[0],
                      node[-1], seconds / node[len(node) // 2], inp / 1e6, out / 1e6, heap / 1e6,
                      backing / 1e6, module / 1e6, held / 1e6, held / (inp + out)))
+        print("steps on a list of %d elements of one's own, from the click to the step view:" % len(STEPPED))
+        for name in ("morvu_9", "morvu_3", "morvu_10", "morvu_7", "morvu_5"):
+            runs = sorted(one_stepping(page, name) for _ in range(rounds))
+            seconds, steps = runs[len(runs) // 2]
+            print("  %-8s %5d steps in %.3f s (%.1f us a step)" % (name, steps, seconds, seconds / steps * 1e6))
     finally:
         page.close()
 

@@ -119,11 +119,12 @@ foreach(program IN LISTS MORVU_PROGRAMS)
 endforeach()
 
 # The stepping modules, one a program beside its own: the entry of a
-# learner's list over the program's operation file compiled at -O0 with an
-# edge callback (web/steps.cpp), so that every edge of the compiled operation
-# is a step, with a line of its own. Its site script holds the operation's
-# source and the offset-to-line table made from the module's debug
-# information, which the site's copy does not carry.
+# learner's list over a copy of the program's operation file with a step call
+# before each of its statements (web/step_source.py, from the compiler's own
+# syntax tree), compiled at -O0, where every local lives in the module's
+# memory at the place its debug information gives. Its site script holds the
+# operation's source, its statements and its functions' variables
+# (web/step_table.py), which the site's copy of the module does not carry.
 set(stepped_morvu_9 morvu_9/remove_outside_range.cpp)
 set(stepped_morvu_3 morvu_3/insert_abs_after_negatives.cpp)
 set(stepped_morvu_10 morvu_10/remove_last_negative.cpp)
@@ -134,9 +135,17 @@ foreach(program IN LISTS MORVU_PROGRAMS)
   if(NOT operation)
     message(FATAL_ERROR "web.cmake: no operation file named for stepping ${program}")
   endif()
-  add_library(${program}_stepped OBJECT ${PROJECT_SOURCE_DIR}/${operation})
+  set(stepped_copy ${PROJECT_BINARY_DIR}/web/${program}_stepped.cpp)
+  set(statements ${PROJECT_BINARY_DIR}/web/${program}_statements.json)
+  add_custom_command(
+    OUTPUT ${stepped_copy} ${statements}
+    COMMAND ${Python3_EXECUTABLE} ${web_sources}/step_source.py ${CMAKE_CXX_COMPILER}
+            ${PROJECT_SOURCE_DIR} ${operation} ${stepped_copy} ${statements}
+    DEPENDS ${web_sources}/step_source.py ${PROJECT_SOURCE_DIR}/${operation}
+    COMMENT "Putting a step before each statement of ${operation}")
+  add_library(${program}_stepped OBJECT ${stepped_copy})
   target_link_libraries(${program}_stepped PRIVATE morvu_list)
-  target_compile_options(${program}_stepped PRIVATE -O0 -fsanitize-coverage=trace-pc-guard,no-prune)
+  target_compile_options(${program}_stepped PRIVATE -O0)
   add_executable(${program}_steps ${PROJECT_SOURCE_DIR}/${program}/main.cpp
                  ${web_sources}/own_list.cpp ${web_sources}/steps.cpp
                  $<TARGET_OBJECTS:${program}_stepped>)
@@ -151,9 +160,10 @@ foreach(program IN LISTS MORVU_PROGRAMS)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVU_SITE_DIR}
     COMMAND ${Python3_EXECUTABLE} ${web_sources}/step_table.py ${program}
             ${steps_bin}/${program}_steps.js ${steps_bin}/${program}_steps.wasm
-            ${PROJECT_SOURCE_DIR} ${operation} ${MORVU_SITE_DIR}/${program}.steps.js
+            ${PROJECT_SOURCE_DIR} ${operation} ${statements} ${web_sources}/step_reader.js
+            ${MORVU_SITE_DIR}/${program}.steps.js
     DEPENDS ${program}_steps ${web_sources}/step_table.py ${web_sources}/wasm_module.py
-            ${PROJECT_SOURCE_DIR}/${operation}
+            ${web_sources}/step_reader.js ${statements} ${PROJECT_SOURCE_DIR}/${operation}
     COMMENT "Placing ${program}'s steps in the site")
   list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.steps.js)
 endforeach()

@@ -14,6 +14,7 @@
 #include "morvu_3/choice/choice.h"
 #include "morvu_3/fast/fast_tier.h"
 #include "morvu_3/fast/print_elements.h"
+#include "morvu_3/fast/print_lanes.h"
 #include "morvu_3/testing/loader_testing.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/held_output.h"
@@ -39,6 +40,9 @@ struct TPrinter {
 std::vector<TPrinter> Printers() {
   std::vector<TPrinter> printers = {{"Plain", nullptr}, {"Fast", fast::FillRoomPlain}};
   if (kMachineFeatures.Lzcnt) printers.push_back({"FastLzcnt", fast::FillRoomLzcnt});
+#ifdef MORVU_PRINT_LANES
+  if (kMachineFeatures.Avx2) printers.push_back({"FastLanesAvx2", fast::FillRoomLanesAvx2});
+#endif
   return printers;
 }
 

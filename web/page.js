@@ -23,13 +23,30 @@
   function ownList(program, stepping) {
     var own = $('source-own').checked ? page.ownValues() : null;
     if (stepping && !own) {
-      own = ranLists[program.name] || (program.list === 'fixed' && program.input !== 'reads-file' ? [] : null);
+      own = ranListOf(program) || (program.list === 'fixed' && program.input !== 'reads-file' ? [] : null);
       if (!own) own = {error: 'Run the program first: its steps are taken on the list of its run.'};
     }
     if (own && !own.error && stepping && own.length > page.STEPPED_MOST) {
       own = {error: 'Stepping follows lists of up to ' + page.STEPPED_MOST + ' elements; Run goes at full speed.'};
     }
     return own;
+  }
+
+  // The list of the program's latest run, when it is the current input's:
+  // {error} after a run that printed no list, or when the input or the seed
+  // was changed since.
+  function ranListOf(program) {
+    var ran = ranLists[program.name];
+    if (!ran) return null;
+    if (ran.error) return ran;
+    if (program.input === 'reads-file' && !page.sameBytes(ran.file, page.inputBytes())) {
+      return {error: 'The input was edited since the latest run: Run it, and its steps are taken on the list it loads.'};
+    }
+    var seed = program.list === 'random' ? page.seed() : '';
+    if (seed && !seed.error && seed !== ran.seed) {
+      return {error: 'The seed was changed since the latest run: Run it, and its steps are taken on the list it makes.'};
+    }
+    return ran.values;
   }
 
   // At the wait and at a normal end: the list drawn from the output.
@@ -40,7 +57,9 @@
     page.drawLists(found);
     // The list the run built, for stepping through its operation.
     if (found.length > 0 && found[0].nodes.length === found[0].total) {
-      ranLists[job.program.name] = found[0].nodes.map(function (node) { return Number(node.value); });
+      ranLists[job.program.name] = {values: found[0].nodes.map(function (node) { return Number(node.value); }),
+                                    file: job.given.file, seed: job.given.seed};
+      job.listed = true;
     }
   }
 
@@ -61,6 +80,11 @@
     else if (report !== '') page.drawNote('No list drawn: the program stopped with a failure report before it printed its list.');
     else if (status === 'stopped') page.drawNote('No list drawn: the run was stopped.');
     else page.drawNote('No list drawn: the module did not run to its end.');
+    // A whole run that printed no list leaves none to step through.
+    if (!job.given.own && !job.listed) {
+      ranLists[job.program.name] = {error: 'The latest run printed no list (it ended: ' + status +
+                                    '): Run the program until it prints one, and its steps are taken on that list.'};
+    }
     page.offerDownload(job.chunks);
     setControls(false);
     $('run').focus();
@@ -123,7 +147,8 @@
       };
       var wasm = page.bytesOfBase64(module.wasm);
       worker.postMessage({type: 'start', wasm: wasm.buffer, kinds: contract.kinds, file: given.file,
-                          seed: given.seed, own: given.own, steps: Boolean(stepping),
+                          seed: given.seed, own: given.own,
+                          table: stepping ? {steps: module.steps, functions: module.functions} : null,
                           fileName: program.input === 'reads-file' ? contract.inputName : null},
                          [wasm.buffer]);
     }).catch(function (error) {
@@ -160,6 +185,7 @@
     var job = {program: program, worker: null, chunks: [], frame: 0,
                out: page.makePane($('output')), err: page.makePane($('report'), true),
                counter: page.makeCounter()};
+    job.given = given;
     current = last = job;
     startJob(job, stepping, given);
   }

@@ -1,45 +1,13 @@
-// Step by step: the steps the stepping module recorded, each the code offset
-// of an edge of the compiled operation and the list then; the line comes
-// from the build's table. A last step is the list as the operation left it.
+// Step by step: the steps the stepping module recorded, one before each
+// statement of the operation (web/step_source.py), each with its line, the
+// variables of every function then running and the nodes they and the
+// list's head reach, read from the module's memory, and its words
+// (web/step_reader.js); drawn by web/step_drawing.js.
 'use strict';
 
 (function (page) {
   var $ = page.$;
   var stepView = null, playing = 0;
-
-  function lineAt(rows, at) {
-    var low = 0, high = rows.length - 1, found = -1;
-    while (low <= high) {
-      var middle = (low + high) >> 1;
-      if (rows[middle][0] <= at) { found = middle; low = middle + 1; } else high = middle - 1;
-    }
-    return found < 0 ? 0 : rows[found][1];
-  }
-
-  function sameList(a, b) {
-    return a.nodes.length === b.nodes.length && a.nodes.every(function (node, i) {
-      return node.address === b.nodes[i].address && node.next === b.nodes[i].next && node.value === b.nodes[i].value;
-    });
-  }
-
-  // The steps a reader follows, from the edges recorded.
-  function readerSteps(table, message) {
-    var steps = [{line: 0, list: message.before, title: 'Before the operation'}];
-    message.steps.forEach(function (step) {
-      var line = lineAt(table.rows, step.at);
-      // An edge in code of another file (an inlined helper) is not a line
-      // of the exercise.
-      if (line === 0) return;
-      // Two edges of one line with nothing changed between them (a test and
-      // its branch) are one step for the reader.
-      var previous = steps[steps.length - 1];
-      if (previous.line === line && sameList(previous.list, step.list)) return;
-      steps.push({line: line, list: step.list});
-    });
-    steps.push({line: 0, list: message.after, title: message.unfinished
-      ? 'The operation did not end within ' + message.steps.length + ' steps' : 'After the operation returned'});
-    return steps;
-  }
 
   function showSource(table) {
     var source = $('step-source');
@@ -56,48 +24,61 @@
 
   page.showSteps = function (program, message) {
     var table = page.contract.steps(program.name);
-    stepView = {steps: readerSteps(table, message), at: 0};
+    var steps = message.steps.slice();
+    if (message.unfinished) {
+      var last = steps[steps.length - 1];
+      steps.push({line: 0, frames: last.frames, nodes: last.nodes, head: last.head, order: last.order,
+                  made: [], released: [], title: 'The operation did not end within ' + message.steps.length + ' steps',
+                  words: 'the operation was ended here'});
+    }
+    stepView = {steps: steps, at: 0, header: message.header, table: table};
     showSource(table);
+    var slider = $('step-slider');
+    slider.max = steps.length;
+    slider.value = 1;
     $('stepping').hidden = false;
     showStep(0);
+    // Into sight, with the focus where the keys step.
+    $('stepping').scrollIntoView({block: 'start'});
+    $('step-forward').focus({preventScroll: true});
   };
 
-  // The list at a step against the step before: the nodes made, the links
-  // changed, the nodes released.
-  function changes(earlier, now) {
-    var before = {};
-    earlier.forEach(function (node) { before[node.address] = node; });
-    var seen = {};
-    var nodes = now.map(function (node) {
-      seen[node.address] = true;
-      var was = before[node.address];
-      return {value: node.value, mark: !was ? 'inserted' : was.next !== node.next ? 'relinked' : ''};
-    });
-    var released = earlier.filter(function (node) { return !seen[node.address]; })
-      .map(function (node) { return node.value; });
-    return {nodes: nodes, released: released};
-  }
+  // A button that disables itself passes the focus to its neighbour.
+  var NEIGHBOUR = {'step-first': 'step-forward', 'step-back': 'step-forward',
+                   'step-forward': 'step-back', 'step-last': 'step-back'};
 
   function showStep(index) {
     var steps = stepView.steps;
     index = Math.max(0, Math.min(index, steps.length - 1));
     stepView.at = index;
-    var step = steps[index], earlier = steps[Math.max(0, index - 1)].list.nodes;
+    var step = steps[index];
     $('step-number').textContent = index + 1;
     $('step-count').textContent = steps.length;
+    $('step-slider').value = index + 1;
+    $('step-slider').setAttribute('aria-valuetext', 'step ' + (index + 1) + ' of ' + steps.length +
+                                  (step.line ? ', line ' + step.line : ''));
     $('step-line').textContent = step.line ? 'line ' + step.line : step.title;
     Array.prototype.forEach.call($('step-source').children, function (line) {
       line.classList.toggle('at', Number(line.dataset.line) === step.line);
     });
     var marked = $('step-source').querySelector('.at');
-    if (marked) marked.scrollIntoView({block: 'nearest'});
-    var found = changes(earlier, step.list.nodes);
-    page.drawLists([{title: 'At step ' + (index + 1), nodes: found.nodes, total: found.nodes.length}],
-                   $('step-drawing'));
-    $('step-released').textContent = found.released.length
-      ? 'Released since the step before: ' + found.released.join(', ') : '';
+    if (marked) {
+      // Within the source's own box only: the page stays where it is.
+      var box = $('step-source');
+      var top = marked.offsetTop - box.offsetTop;
+      if (top < box.scrollTop || top + marked.offsetHeight > box.scrollTop + box.clientHeight) {
+        box.scrollTop = top - box.clientHeight / 2;
+      }
+    }
+    $('step-words').textContent = step.words;
+    page.drawStep($('step-drawing'), step, index > 0 ? steps[index - 1] : null, stepView.header);
+    var focused = document.activeElement;
     $('step-back').disabled = $('step-first').disabled = index === 0;
     $('step-forward').disabled = $('step-last').disabled = index === steps.length - 1;
+    if (focused && focused.disabled && NEIGHBOUR[focused.id]) {
+      var next = $(NEIGHBOUR[focused.id]);
+      (next.disabled ? $('step-slider') : next).focus();
+    }
     if (index === steps.length - 1) stopPlaying();
   }
 
@@ -107,19 +88,58 @@
     $('step-play').textContent = 'Play';
   }
 
+  function play() {
+    if (playing) clearInterval(playing);
+    if (stepView.at === stepView.steps.length - 1) showStep(0);
+    $('step-play').textContent = 'Pause';
+    playing = setInterval(function () { showStep(stepView.at + 1); }, Number($('step-speed').value));
+  }
+
+  function togglePlay() {
+    if (playing) stopPlaying();
+    else play();
+  }
+
   // The steps shown go: a new run, or another program.
   page.hideSteps = function () {
     stopPlaying();
     $('stepping').hidden = true;
   };
 
+  // Redrawn when the width changes: the arrows follow the boxes.
+  window.addEventListener('resize', function () {
+    if (stepView && !$('stepping').hidden) showStep(stepView.at);
+  });
+
   $('step-first').addEventListener('click', function () { showStep(0); });
   $('step-back').addEventListener('click', function () { showStep(stepView.at - 1); });
   $('step-forward').addEventListener('click', function () { showStep(stepView.at + 1); });
   $('step-last').addEventListener('click', function () { showStep(stepView.steps.length - 1); });
-  $('step-play').addEventListener('click', function () {
-    if (playing) return stopPlaying();
-    $('step-play').textContent = 'Pause';
-    playing = setInterval(function () { showStep(stepView.at + 1); }, Number($('step-speed').value));
+  $('step-play').addEventListener('click', togglePlay);
+  $('step-slider').addEventListener('input', function () { showStep(Number($('step-slider').value) - 1); });
+  // A new speed takes effect at once, during Play too.
+  $('step-speed').addEventListener('change', function () { if (playing) play(); });
+
+  // The keys, while the focus is in the step view: the arrows step back and
+  // forward, Home and End go to the ends, Space plays and pauses. The slider
+  // and the speed's list keep their own arrows.
+  var KEYS = {ArrowLeft: function () { showStep(stepView.at - 1); },
+              ArrowRight: function () { showStep(stepView.at + 1); },
+              Home: function () { showStep(0); },
+              End: function () { showStep(stepView.steps.length - 1); }};
+  $('stepping').addEventListener('keydown', function (event) {
+    if (!stepView || event.altKey || event.ctrlKey || event.metaKey) return;
+    var own = event.target.tagName === 'SELECT' || event.target === $('step-slider');
+    if (event.key === ' ' && event.target.tagName !== 'SELECT') {
+      event.preventDefault();
+      togglePlay();
+    } else if (KEYS[event.key] && !own) {
+      event.preventDefault();
+      KEYS[event.key]();
+    }
+  });
+  // Space on a button would click it too, on its release.
+  $('stepping').addEventListener('keyup', function (event) {
+    if (event.key === ' ' && event.target.tagName === 'BUTTON') event.preventDefault();
   });
 })(morvuPage);

@@ -106,20 +106,6 @@
       }
       return {nodes: nodes, looped: node !== 0};
     }
-    // Each edge of the stepped operation records the list then. One that
-    // does not end within the cap (a fault that loops) is shown up to it,
-    // and ended by the throw.
-    function recordSteps(module, shape, count, before) {
-      var steps = [];
-      host.step = function (at) {
-        steps.push({at: at, list: readList(module, shape, count)});
-        if (steps.length < STEPS_MOST) return;
-        postMessage({type: 'own', before: before, after: readList(module, shape, count), result: -1,
-                     steps: steps, unfinished: true});
-        throw new Error('the operation did not end within ' + STEPS_MOST + ' steps');
-      };
-      return steps;
-    }
     // The program's operation on the learner's values, through the module's
     // own entry; the list read from its memory before and after.
     function ownList(module, values, stepping) {
@@ -137,12 +123,18 @@
       var bytes = new Uint8Array(Int32Array.from(values, Number).buffer);
       module.ccall('morvu_own_build', 'number', ['array', 'number'], [bytes, values.length]);
       var before = readList(module, shape, values.length);
-      var steps = stepping ? recordSteps(module, shape, values.length, before) : null;
+      if (stepping) {
+        // The steps, read by the stepping module's reader (web/step_reader.js),
+        // loaded into this worker beside the module.
+        var run = morvuStepsOf(module, host, stepping, values.length, STEPS_MOST);
+        postMessage({type: 'own', before: before, after: readList(module, shape, values.length),
+                     result: run.result, steps: run.steps, unfinished: run.unfinished,
+                     header: shape.header, memory: memory()});
+        return;
+      }
       var result = module._morvu_own_operate();
-      host.step = null;
-      var after = readList(module, shape, values.length);
-      postMessage({type: 'own', before: before, after: after, result: result, steps: steps,
-                   memory: memory()});
+      postMessage({type: 'own', before: before, after: readList(module, shape, values.length), result: result,
+                   steps: null, memory: memory()});
     }
     function start(message) {
       kinds = message.kinds;
@@ -152,7 +144,7 @@
       self[name]({wasmBinary: message.wasm, morvuHost: host})
         .then(function (module) {
           instance = module;
-          if (message.own) return ownList(module, message.own, message.steps);
+          if (message.own) return ownList(module, message.own, message.table);
           // Called so, main's status survives the closing wait's suspension.
           return module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
         })
@@ -196,7 +188,9 @@
   // A worker running the module's loader, whose factory is `factory`, and
   // the worker's side.
   page.startWorker = function (module, factory) {
-    var source = module.glue + '\n;(' + workerMain.toString() + ')(' + JSON.stringify(factory) + ');\n';
+    // A stepping module's script brings the reader of its steps.
+    var source = module.glue + '\n;' + (module.reader || '') + '\n;(' + workerMain.toString() + ')(' +
+                 JSON.stringify(factory) + ');\n';
     var url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
     var worker = new Worker(url);
     URL.revokeObjectURL(url);

@@ -176,12 +176,26 @@ mergeInto(LibraryManager['library'], {
     return 1;
   },
 
-  // An edge of a stepped operation (web/steps.cpp): the host records a step.
+  // A stepped operation's step (web/steps.cpp): the host records it, and
+  // the value of a condition or a return; and its node blocks as they are
+  // made and released.
   morvu_web_step__deps: ['$morvuHost'],
-  morvu_web_step__sig: 'vi',
-  morvu_web_step: function (at) {
+  morvu_web_step__sig: 'viii',
+  morvu_web_step: function (statement, frame, at) {
     var host = morvuHost();
-    if (host.step) host.step(at);
+    if (host.step) host.step(statement, frame, at);
+  },
+  morvu_web_step_value__deps: ['$morvuHost'],
+  morvu_web_step_value__sig: 'vd',
+  morvu_web_step_value: function (value) {
+    var host = morvuHost();
+    if (host.stepValue) host.stepValue(value);
+  },
+  morvu_web_node__deps: ['$morvuHost'],
+  morvu_web_node__sig: 'vii',
+  morvu_web_node: function (block, made) {
+    var host = morvuHost();
+    if (host.node) host.node(block, made);
   },
 
   // The size of a regular file, or -1 for anything else and for a host that

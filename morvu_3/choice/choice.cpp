@@ -4,6 +4,7 @@
 
 #include "list/platform/platform.h"
 #include "morvu_3/fast/loader_chunks.h"
+#include "morvu_3/fast/print_lanes.h"
 #include "morvu_3/insert_abs_after_negatives.h"
 #include "morvu_3/load_from_file.h"
 #include "morvu_3/print_values.h"
@@ -46,6 +47,9 @@ TWays ChooseWays(std::optional<std::uint64_t> input_bytes, std::optional<TLoadPa
   } else {
     ways.Fast = input_bytes.has_value() && *input_bytes > kPlainInputBytes;
   }
+#ifdef MORVU_PRINT_LANES
+  if (ways.Load == TLoadPath::ChunksAvx2) ways.FillRoom = fast::FillRoomLanesAvx2;
+#endif
   return ways;
 }
 

@@ -45,10 +45,12 @@ struct TWays {
 // known (a pipe, a device, a missing file); past it the fast tier, with the
 // fastest ways of a processor with `features`: the AVX2 chunks where the
 // build has them and the processor runs them, else the SSE2 chunks where the
-// build has those (morvu_3/fast/loader_chunks.h), else words; the printer with the
-// leading-zero count where the processor has it. `forced` holds the load to
-// the ways up to it whatever the size (Reference: the plain steps), and never
-// to one the processor lacks.
+// build has those (morvu_3/fast/loader_chunks.h), else words; the printer
+// with the leading-zero count where the processor has it, and with the AVX2
+// chunks the one of eight values at once (morvu_3/fast/print_lanes.h), so a
+// way forced holds the printer to the processor it stands for. `forced`
+// holds the load to the ways up to it whatever the size (Reference: the
+// plain steps), and never to one the processor lacks.
 TWays ChooseWays(std::optional<std::uint64_t> input_bytes,
                  std::optional<TLoadPath> forced = std::nullopt,
                  TProcessorFeatures features = kMachineFeatures) noexcept;

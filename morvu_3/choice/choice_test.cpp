@@ -11,12 +11,22 @@
 #include <string>
 
 #include "morvu_3/fast/loader_chunks.h"
+#include "morvu_3/fast/print_lanes.h"
 
 namespace morvu::i32 {
 namespace {
 
 constexpr TLoadPath kChunks = loader::kHasChunks ? TLoadPath::Chunks : TLoadPath::Words;
 constexpr TLoadPath kAvx2 = loader::kHasChunksAvx2 ? TLoadPath::ChunksAvx2 : kChunks;
+
+// The printer beside the AVX2 chunks, where the build has both; `other`
+// elsewhere.
+fast::TFillRoom LanesOr(fast::TFillRoom other) {
+#ifdef MORVU_PRINT_LANES
+  if (kAvx2 == TLoadPath::ChunksAvx2) return fast::FillRoomLanesAvx2;
+#endif
+  return other;
+}
 
 // The input's size decides, unless a test forces a way: up to
 // kPlainInputBytes, or with no size known, the plain steps take it all;
@@ -50,8 +60,9 @@ TEST(Choice, TheInputsSizeChoosesUnlessAWayIsForced) {
 }
 
 // Every answer the processor may give: each feature takes only its own way,
-// a way the build lacks is never chosen, and a way forced past what the
-// processor has falls back to the fastest it has.
+// a way the build lacks is never chosen, a way forced past what the
+// processor has falls back to the fastest it has, and the printer goes with
+// the load's way.
 TEST(Choice, EachFeatureTakesItsOwnWayWhereTheBuildHasIt) {
   struct TCase {
     TProcessorFeatures Features;
@@ -62,10 +73,10 @@ TEST(Choice, EachFeatureTakesItsOwnWayWhereTheBuildHasIt) {
   const TCase cases[] = {
       {{false, false}, std::nullopt, kChunks, fast::FillRoomPlain},
       {{false, true}, std::nullopt, kChunks, fast::FillRoomLzcnt},
-      {{true, false}, std::nullopt, kAvx2, fast::FillRoomPlain},
-      {{true, true}, std::nullopt, kAvx2, fast::FillRoomLzcnt},
+      {{true, false}, std::nullopt, kAvx2, LanesOr(fast::FillRoomPlain)},
+      {{true, true}, std::nullopt, kAvx2, LanesOr(fast::FillRoomLzcnt)},
       {{false, false}, TLoadPath::ChunksAvx2, kChunks, fast::FillRoomPlain},
-      {{true, true}, TLoadPath::ChunksAvx2, kAvx2, fast::FillRoomLzcnt},
+      {{true, true}, TLoadPath::ChunksAvx2, kAvx2, LanesOr(fast::FillRoomLzcnt)},
       {{false, true}, TLoadPath::Chunks, kChunks, fast::FillRoomLzcnt},
       {{true, false}, TLoadPath::Chunks, kChunks, fast::FillRoomPlain},
       {{true, true}, TLoadPath::Words, TLoadPath::Words, fast::FillRoomLzcnt},

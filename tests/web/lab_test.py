@@ -22,7 +22,7 @@ import urllib.parse
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import Page, QuietHandler  # noqa: E402
+from page_test import Page, QuietHandler, run_checks  # noqa: E402
 
 # The compiler's first load and a check of the five programs fit well inside.
 TIMEOUT = 120
@@ -291,22 +291,7 @@ CHECKS = [
 def main(argv):
     site = argv[1]
     checks = [c for c in CHECKS if not argv[2:] or c.__name__ in argv[2:]]
-    started = time.monotonic()
-    page = Page(site)
-    failures = 0
-    try:
-        for one in checks:
-            try:
-                one(page)
-                print("ok   " + one.__name__)
-            except AssertionError as e:
-                failures += 1
-                print("FAIL %s: %s" % (one.__name__, e))
-    finally:
-        page.close()
-    print("lab test: %.1f s" % (time.monotonic() - started))
-    return 1 if failures else 0
-
+    return run_checks("lab test", site, checks, lambda page, check: check(page))
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))

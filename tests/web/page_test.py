@@ -670,7 +670,7 @@ def steps_of(page):
     for _ in range(int(page.text("step-count"))):
         line = page.text("step-line")
         values = page.driver.execute_script(
-            "return Array.from(document.querySelectorAll('#step-drawing .value'))"
+            "return Array.from(document.querySelectorAll('#step-drawing .snodes:not(.apart) .value'))"
             ".map(function (e) { return e.textContent; })")
         number = int(line.split()[1]) if line.startswith("line ") else None
         steps.append((number, source[number - 1].strip() if number else line, values))
@@ -689,11 +689,25 @@ def entry_line(source, path):
     return lines[0]
 
 
+def first_statement(source, path):
+    """The line of the operation's first statement: the first line of code
+    after the one that defines it."""
+    entry = entry_line(source, path)
+    return next(i + 1 for i in range(entry, len(source))
+                if source[i].strip() and not source[i].strip().startswith("//"))
+
+
 def one_change(earlier, later):
     """('removed' or 'inserted', value) when later is earlier with one
-    element taken out or put in; None when they are equal."""
+    element taken out or put in, ('written', value) when one element's value
+    changed (a new node's, linked before its value is written); None when
+    they are equal."""
     if earlier == later:
         return None
+    if len(earlier) == len(later):
+        differ = [i for i in range(len(later)) if earlier[i] != later[i]]
+        if len(differ) == 1:
+            return "written", later[differ[0]]
     for kind, short, long_ in (("removed", later, earlier), ("inserted", earlier, later)):
         if len(long_) == len(short) + 1:
             for i in range(len(long_)):
@@ -715,23 +729,28 @@ def stepping_follows_every_operation(page, programs):
         page.element("source-own").click()
         page.element("step").click()
         steps = steps_of(page)
-        # The first step is the operation's entry: the line that defines it.
+        # The first step is the operation's first statement.
         source = page.text("step-source").split("\n")
-        entry = entry_line(source, page.text("step-file"))
-        assert steps[1][0] == entry, "%s on %r: the first step is line %s, not the entry, %d" % (
-            name, values, steps[1][0], entry)
+        first = first_statement(source, page.text("step-file"))
+        assert steps[0][0] == first, "%s on %r: the first step is line %s, not the first statement's, %d" % (
+            name, values, steps[0][0], first)
         wanted = [a[0] if isinstance(a, tuple) else a for a in after]
         assert steps[0][2] == values.split() and steps[-1][2] == wanted, \
             "%s on %r: from %s to %s" % (name, values, steps[0][2], steps[-1][2])
-        for number, text, _ in steps[1:-1]:
+        for number, text, _ in steps:
             assert number and text and not text.startswith("//"), "%s: marked %r" % (name, text)
-        changes = [c for c in (one_change(a[2], b[2]) for a, b in zip(steps, steps[1:])) if c]
-        # Each change comes from a step that writes a link, at its line or
-        # a few below it (a step is the start of the code to run).
+        changes = []
+        for change in (one_change(a[2], b[2]) for a, b in zip(steps, steps[1:])):
+            # A value written into the node just linked in is the insertion's.
+            if change and change[0] == "written" and changes and changes[-1][0] == "inserted":
+                changes[-1] = ("inserted", change[1])
+            elif change:
+                changes.append(change)
+        # Each change comes from the statement of the step before: one that
+        # writes a link, or a node's value.
         for (number, text, earlier), (_, _, later) in zip(steps, steps[1:]):
             if earlier != later:
-                block = source[number - 1:number + 4] if number else []
-                assert any("->Next =" in line for line in block), \
+                assert "->Next =" in text or "->Value =" in text, \
                     "%s: the list changed after %r" % (name, text)
         if answer:
             returns = [text for _, text, _ in steps if text.startswith("return") or " return " in text]
@@ -760,9 +779,10 @@ def step_marks(page):
     steps = []
     for _ in range(int(page.text("step-count"))):
         steps.append(page.driver.execute_script("""
-            return Array.from(document.querySelectorAll('#step-drawing .node')).map(function (li) {
-              return [li.querySelector('.value').textContent, li.className.split(' ')[1] || ''];
-            });"""))
+            return Array.from(document.querySelectorAll('#step-drawing .snodes:not(.apart) .snode:not(.header)'))
+              .map(function (li) {
+                return [li.querySelector('.value').textContent, li.className.split(' ')[1] || ''];
+              });"""))
         if page.element("step-forward").is_enabled():
             page.element("step-forward").click()
     return [[tuple(box) for box in step] for step in steps]
@@ -788,8 +808,12 @@ def a_relinked_box_is_shown_at_its_step(page, programs):
         page.element("source-own").click()
         page.element("step").click()
         steps = step_marks(page)
+        # The link's step is the one at which the list's length changes; a
+        # new node's value may be written only after it is linked in.
+        at = next(i for i in range(1, len(steps)) if len(steps[i]) != len(steps[i - 1]))
         present = [any(v == moved for v, _ in step) for step in steps]
-        at = next(i for i in range(1, len(steps)) if present[i] != present[i - 1])
+        assert present[at - 1] != present[-1], "%s on %r: %s neither left nor joined: %s" % (
+            name, values, moved, steps)
         marked = [v for v, mark in steps[at] if mark == "relinked"]
         assert marked == [relinked], "%s on %r, step %d: relinked %s, not %s: %s" % (
             name, values, at + 1, marked, [relinked], steps[at])
@@ -984,6 +1008,237 @@ def a_first_run_reaches_its_wait(page, programs):
     finish(page, programs["morvu_9"])
 
 
+
+def step_on_own_list(page, name, values):
+    """Opens the step view of the operation on a list of one's own."""
+    page.driver.get(page.url)
+    Select(page.element("program")).select_by_value(name)
+    page.element("own-list").send_keys(values)
+    page.element("source-own").click()
+    page.element("step").click()
+    page.until(lambda: page.element("stepping").is_displayed(), "the steps of %s" % name)
+
+
+def go_to_step(page, number):
+    """Moves the slider to step NUMBER, as a learner drags it."""
+    page.driver.execute_script("""
+        var slider = document.getElementById('step-slider');
+        slider.value = arguments[0];
+        slider.dispatchEvent(new Event('input'));""", number)
+
+
+def step_after(page, statement):
+    """The number of the step after the first one marking STATEMENT."""
+    source = page.text("step-source").split("\n")
+    for number in range(1, int(page.text("step-count")) + 1):
+        go_to_step(page, number)
+        line = page.text("step-line")
+        if line.startswith("line ") and source[int(line.split()[1]) - 1].strip() == statement:
+            go_to_step(page, number + 1)
+            return number + 1
+    raise AssertionError("no step marks %r" % statement)
+
+
+def drawn_step(page):
+    """The step as drawn: the list's values, the boxes apart, and every
+    arrow by where it ends on the page: [kind, its start (a pointer's name,
+    or a box's value), the box its end touches (its value, 'header', or
+    None), whether that box is apart from the list, its marks]."""
+    return page.driver.execute_script("""
+        var figure = document.querySelector('#step-drawing .step-figure');
+        function valueOf(box) {
+          var v = box.querySelector('.value');
+          return v ? v.textContent : 'header';
+        }
+        var boxes = Array.from(figure.querySelectorAll('.snode'));
+        function boxAt(x, y) {
+          return boxes.filter(function (b) {
+            var r = b.getBoundingClientRect();
+            return x >= r.left - 2 && x <= r.right + 2 && y >= r.top - 2 && y <= r.bottom + 2;
+          })[0] || null;
+        }
+        function boxAround(x, y) {
+          return boxes.filter(function (b) {
+            var r = b.getBoundingClientRect();
+            return x >= r.left - 2 && x <= r.right + 2 && y >= r.top - 2 && y <= r.bottom + 2;
+          })[0] || null;
+        }
+        var svg = figure.querySelector('svg.arrows').getBoundingClientRect();
+        var arrows = Array.from(figure.querySelectorAll('line.arrow')).map(function (line) {
+          var x1 = svg.left + Number(line.getAttribute('x1')), y1 = svg.top + Number(line.getAttribute('y1'));
+          var x2 = svg.left + Number(line.getAttribute('x2')), y2 = svg.top + Number(line.getAttribute('y2'));
+          var pointer = line.classList.contains('pointer');
+          var start = pointer ? Array.from(figure.querySelectorAll('.pointer')).filter(function (p) {
+            var r = p.getBoundingClientRect();
+            return x1 >= r.left - 2 && x1 <= r.right + 2 && y1 >= r.top - 2 && y1 <= r.bottom + 2;
+          }).map(function (p) { return p.textContent; })[0] : boxAround(x1, y1);
+          var end = boxAt(x2, y2);
+          return [pointer ? 'pointer' : 'link', pointer ? (start || null) : (start ? valueOf(start) : null),
+                  end ? valueOf(end) : null, end ? end.parentNode.classList.contains('apart') : null,
+                  end ? end.className : null];
+        });
+        var list = Array.from(figure.querySelectorAll('.snodes:not(.apart) .value')).map(function (v) { return v.textContent; });
+        var apart = Array.from(figure.querySelectorAll('.snodes.apart .snode')).map(function (b) {
+          return [valueOf(b), b.className];
+        });
+        return [list, apart, arrows];""")
+
+
+def arrows_from(arrows, kind, start):
+    return [a for a in arrows if a[0] == kind and a[1] == start]
+
+
+def stepping_draws_the_codes_pointers(page, programs):
+    """The arrows of morvu_3 on -7 2 read from the drawing: after the node is
+    made, inserted ends at a box apart from the list; after current->Next =
+    inserted the list reads -7 7 2, -7's link ending at the new box; the words
+    say it in a live region. Removing morvu_9's first element marks the header's
+    own link."""
+    step_on_own_list(page, "morvu_3", "-7 2")
+    step_after(page, "PNode inserted = NewNode<TNode>();")
+    listed, apart, arrows = drawn_step(page)
+    assert listed == ["-7", "2"], listed
+    ends = arrows_from(arrows, "pointer", "inserted")
+    assert len(ends) == 1 and ends[0][3] is True and "inserted" in ends[0][4], (ends, apart)
+    assert [e[2] for e in arrows_from(arrows, "pointer", "current")] == ["-7"], arrows
+    assert [e[2] for e in arrows_from(arrows, "pointer", "Header")] == ["header"], arrows
+    step_after(page, "current->Next = inserted;")
+    listed, apart, arrows = drawn_step(page)
+    assert listed == ["-7", "7", "2"] and apart == [], (listed, apart)
+    assert [e[2] for e in arrows_from(arrows, "link", "-7")] == ["7"], arrows
+    assert [e[2] for e in arrows_from(arrows, "link", "7")] == ["2"], arrows
+    # That step is past the if's block: inserted is drawn no more.
+    assert arrows_from(arrows, "pointer", "inserted") == [], arrows
+    words = page.element("step-words")
+    assert words.get_attribute("aria-live") == "polite"
+    assert words.text == "current->Next now points to the node holding 7", words.text
+    # The first element removed: the header's link is the one written.
+    step_on_own_list(page, "morvu_9", "30 1")
+    step_after(page, "previous->Next = current->Next;")
+    listed, apart, arrows = drawn_step(page)
+    header_links = arrows_from(arrows, "link", "header")
+    assert listed == ["1"], listed
+    assert [e[2] for e in header_links] == ["1"], arrows
+    header = page.driver.find_element(By.CSS_SELECTOR, "#step-drawing .snode.header")
+    assert "relinked" in header.get_attribute("class"), header.get_attribute("class")
+    assert [a[0] for a in apart] == ["30"], apart
+    step_after(page, "DisposeNode(current);")
+    _, apart, _ = drawn_step(page)
+    assert len(apart) == 1 and apart[0][0] == "30" and "removed" in apart[0][1], apart
+    # A call is a frame of its own, which shows what it returns; the
+    # operation's answer shows at its end.
+    step_on_own_list(page, "morvu_5", "1 3 5 8")
+
+    def frames():
+        return page.driver.execute_script("""
+            return Array.from(document.querySelectorAll('#step-drawing .frame')).map(function (f) {
+              var r = f.querySelector('.returned');
+              return [f.dataset.function, r ? r.textContent : null];
+            });""")
+    step_after(page, "const std::int64_t step = Difference(First, First->Next);")
+    assert frames() == [["IsProgression", None], ["Difference", "returns 2"]], frames()
+    go_to_step(page, int(page.text("step-count")))
+    assert frames() == [["IsProgression", "returns false"]], frames()
+
+
+def stepping_keys_and_focus(page, programs):
+    """The keys in the step view, the slider, the focus never on the body,
+    a speed change during Play, the view in sight when it opens, and line
+    numbers beside the source."""
+    page.driver.set_window_size(1280, 757)
+    # Long enough that Play at ten steps a second runs on past the checks.
+    step_on_own_list(page, "morvu_3", "-7 2 -3 4 -5 6 -1 8")
+    top = page.driver.execute_script(
+        "return document.getElementById('stepping').getBoundingClientRect().top")
+    assert 0 <= top < 757, "the step view opened at y = %s" % top
+    count = int(page.text("step-count"))
+    def focused():
+        return page.driver.switch_to.active_element.get_attribute("id") or \
+            page.driver.switch_to.active_element.tag_name
+
+    def at_step(number, why):
+        assert page.text("step-number") == str(number), "%s: step %s, not %s" % (
+            why, page.text("step-number"), number)
+    assert focused() == "step-forward", "the view opened with the focus on %s" % focused()
+    page.element("step-forward").send_keys(Keys.END)
+    at_step(count, "End")
+    assert focused() == "step-back", "End left the focus on %s" % focused()
+    page.driver.switch_to.active_element.send_keys(Keys.HOME)
+    at_step(1, "Home")
+    assert focused() == "step-forward", "Home left the focus on %s" % focused()
+    page.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+    page.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+    at_step(3, "two right arrows")
+    page.driver.switch_to.active_element.send_keys(Keys.ARROW_LEFT)
+    at_step(2, "a left arrow")
+    # Forward to the last step by clicks: the focus goes to Back.
+    for _ in range(count):
+        if page.element("step-forward").is_enabled():
+            page.element("step-forward").click()
+    assert focused() == "step-back", "Forward at the last step left the focus on %s" % focused()
+    page.element("step-first").click()
+    assert focused() == "step-forward", "To the start left the focus on %s" % focused()
+    # The slider over all steps.
+    slider = page.element("step-slider")
+    assert slider.get_attribute("max") == str(count), slider.get_attribute("max")
+    slider.send_keys(Keys.END)
+    at_step(count, "the slider's End")
+    slider.send_keys(Keys.HOME)
+    at_step(1, "the slider's Home")
+    # Space plays and pauses; a new speed counts during Play.
+    Select(page.element("step-speed")).select_by_value("1000")
+    page.element("step-forward").send_keys(" ")
+    assert page.text("step-play") == "Pause", page.text("step-play")
+    Select(page.element("step-speed")).select_by_value("100")
+    # Ten steps a second from now on: a few in 1.5 s, where one a second
+    # would make one.
+    at = int(page.text("step-number"))
+    time.sleep(1.5)
+    assert int(page.text("step-number")) - at >= 5, "the new speed waited: %s to %s" % (
+        at, page.text("step-number"))
+    page.element("step-back").send_keys(" ")
+    assert page.text("step-play") == "Play", page.text("step-play")
+    # Line numbers beside each line of the source.
+    numbers = page.driver.execute_script("""
+        return Array.from(document.querySelectorAll('#step-source .line')).slice(0, 3).map(function (l) {
+          return getComputedStyle(l, '::before').content; });""")
+    assert numbers == ['"1"', '"2"', '"3"'], numbers
+    page.driver.set_window_size(1200, 1000)
+
+
+def stepping_no_stale_list(page, programs):
+    """Stepping the program's own run takes the current input, or says why
+    it cannot: after a failed run, and after an edit not yet run."""
+    page.driver.get(page.url)
+    page.start("morvu_3", "1 2 x")
+    page.until(page.ended, "the failed run")
+    page.element("step").click()
+    page.until(lambda: page.text("own-note") or page.element("stepping").is_displayed(), "a reason")
+    assert not page.element("stepping").is_displayed(), "a failed run's list was stepped"
+    assert "printed no list" in page.text("own-note"), page.text("own-note")
+    # A run, then an edit: the edited input is not the one that ran.
+    page.start("morvu_3", "-7 2")
+    page.until(page.waiting, "the wait")
+    page.element("end-input").click()
+    page.until(page.ended, "the end")
+    area = page.element("file-text")
+    area.send_keys(" 5")
+    page.element("step").click()
+    page.until(lambda: page.text("own-note") or page.element("stepping").is_displayed(), "a reason")
+    assert not page.element("stepping").is_displayed(), "a list of an earlier input was stepped"
+    assert "edited since the latest run" in page.text("own-note"), page.text("own-note")
+    # Run again: the steps are those of this input.
+    page.element("run").click()
+    page.until(page.waiting, "the wait")
+    page.element("end-input").click()
+    page.until(page.ended, "the end")
+    page.element("step").click()
+    page.until(lambda: page.element("stepping").is_displayed(), "the steps")
+    go_to_step(page, 1)
+    listed, _, _ = drawn_step(page)
+    assert listed == ["-7", "2", "5"], listed
+
+
 CHECKS = [
     a_first_run_reaches_its_wait,
     every_program_ends_with_a_typed_line,
@@ -1003,6 +1258,9 @@ CHECKS = [
     stepping_follows_every_operation,
     a_relinked_box_is_shown_at_its_step,
     stepping_takes_lists_up_to_its_cap,
+    stepping_draws_the_codes_pointers,
+    stepping_keys_and_focus,
+    stepping_no_stale_list,
     the_seed_repeats_a_run,
     the_seed_takes_what_the_clock_reads,
     an_input_error_clears_the_run_before,
@@ -1015,28 +1273,37 @@ CHECKS = [
 ]
 
 
-def main(argv):
-    site, table = argv[1], argv[2]
-    programs = program_output.read_table(table)
-    checks = [c for c in CHECKS if not argv[3:] or c.__name__ in argv[3:]]
+def run_checks(title, site, checks, run_one):
+    """Each check by run_one(page, check) on one browser's page, told ok or
+    FAIL; the time; 1 when any failed, else 0."""
     started = time.monotonic()
     page = Page(site)
     failures = 0
     try:
         for check in checks:
-            # Each from a fresh page, whatever the one before left running.
-            page.driver.get(page.url)
             try:
-                check(page, programs)
+                run_one(page, check)
                 print("ok   " + check.__name__)
             except AssertionError as e:
                 failures += 1
                 print("FAIL %s: %s" % (check.__name__, e))
     finally:
         page.close()
-    print("page test: %.1f s" % (time.monotonic() - started))
+    print("%s: %.1f s" % (title, time.monotonic() - started))
     return 1 if failures else 0
 
+
+def main(argv):
+    site, table = argv[1], argv[2]
+    programs = program_output.read_table(table)
+    checks = [c for c in CHECKS if not argv[3:] or c.__name__ in argv[3:]]
+
+    def from_a_fresh_page(page, check):
+        # Whatever the check before left running.
+        page.driver.get(page.url)
+        check(page, programs)
+
+    return run_checks("page test", site, checks, from_a_fresh_page)
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))
