@@ -23,34 +23,99 @@ set(web_link_options
 string(CONCAT own_exports "'_morvu_own_value_size','_morvu_own_next_offset','_morvu_own_header',"
               "'_morvu_own_build','_morvu_own_operate','_morvu_own_head'")
 
+# The programs with a fast tier that WebAssembly SIMD speeds up have a second
+# module, NAME.simd.wasm: the same program with the chunk way, its units of
+# SSE2 intrinsics (MORVU_SIMD_SOURCES_NAME) compiled for SIMD through
+# emscripten's SSE2 headers (-msimd128 -msse2), so morvu_3 reads 64 bytes at
+# a time as on amd64; every other unit is compiled as for the plain module,
+# so that a report's address resolves to the same statement in both. An
+# engine without SIMD cannot compile that module at all, so the plain one
+# stays beside it, and the contract script's morvuModuleOf picks one by
+# asking the engine. Both share NAME.js: the build checks that the twin's
+# loader is the plain one's but for the module's name.
+set(MORVU_SIMD_PROGRAMS morvu_3)
+set(MORVU_SIMD_SOURCES_morvu_3 fast/loader_chunks_sse2.cpp)
+foreach(program IN LISTS MORVU_SIMD_PROGRAMS)
+  get_target_property(ops_dir ${program}_ops SOURCE_DIR)
+  get_target_property(ops_sources ${program}_ops SOURCES)
+  list(TRANSFORM ops_sources PREPEND ${ops_dir}/)
+  add_library(${program}_ops.simd STATIC ${ops_sources})
+  target_link_libraries(${program}_ops.simd PUBLIC morvu_list)
+  # The chunk way's declarations, in every unit of the twin and its tests.
+  target_compile_definitions(${program}_ops.simd PUBLIC MORVU_LOADER_CHUNKS_SIMD128)
+  # A source's options in this folder reach only the twins made here.
+  set(simd_sources ${MORVU_SIMD_SOURCES_${program}})
+  list(TRANSFORM simd_sources PREPEND ${ops_dir}/)
+  set_source_files_properties(${simd_sources} PROPERTIES COMPILE_OPTIONS "-msimd128;-msse2")
+  add_executable(${program}.simd ${ops_dir}/main.cpp)
+  target_link_libraries(${program}.simd PRIVATE ${program}_ops.simd)
+  morvu_describe_program(${program}.simd ${program})
+  if(MORVU_TESTS)
+    get_target_property(test_sources ${program}_test SOURCES)
+    list(TRANSFORM test_sources PREPEND ${ops_dir}/)
+    add_executable(${program}_test.simd ${test_sources})
+    target_link_libraries(${program}_test.simd PRIVATE morvu_test_support GTest::gtest_main
+                                                       ${program}_ops.simd)
+    gtest_discover_tests(${program}_test.simd DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                         TEST_PREFIX simd. PROPERTIES TIMEOUT 300 LABELS "${program}")
+    # Each module's tests say which way its loader takes: without these, a
+    # twin built without the chunk way would pass every test on the word way.
+    set(way_modules ${program}_test ${program}_test.simd)
+    set(ways Words Chunks)
+    foreach(module way IN ZIP_LISTS way_modules ways)
+      add_test(NAME ${module}_way COMMAND ${module} --gtest_filter=Choice.*)
+      set_tests_properties(${module}_way PROPERTIES LABELS "${program}"
+                           PASS_REGULAR_EXPRESSION "the loader reads with the ${way} way by default")
+    endforeach()
+  endif()
+endforeach()
+
 set(site_programs)
 set(MORVU_CONTRACT_JS ${PROJECT_BINARY_DIR}/web/programs.js)
 foreach(program IN LISTS MORVU_PROGRAMS)
   set(PROGRAM ${program})
   set(node_main ${PROJECT_BINARY_DIR}/web/${program}_node_main.js)
   configure_file(${web_sources}/node_main.js.in ${node_main} @ONLY)
-  # The entry that runs the operation on a learner's list.
-  target_sources(${program} PRIVATE ${web_sources}/own_list.cpp)
-  target_compile_definitions(${program} PRIVATE MORVU_OWN_LIST_${program})
-  target_link_options(${program} PRIVATE ${web_link_options} -sEXPORT_NAME=${program}
-                      "-sEXPORTED_FUNCTIONS=['_main','_malloc',${own_exports}]"
-                      "SHELL:--extern-pre-js ${MORVU_CONTRACT_JS}" "SHELL:--extern-post-js ${node_main}")
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${node_main} ${MORVU_CONTRACT_JS})
+  set(modules ${program})
+  if(program IN_LIST MORVU_SIMD_PROGRAMS)
+    list(APPEND modules ${program}.simd)
+  endif()
+  foreach(module IN LISTS modules)
+    # The entry that runs the operation on a learner's list.
+    target_sources(${module} PRIVATE ${web_sources}/own_list.cpp)
+    target_compile_definitions(${module} PRIVATE MORVU_OWN_LIST_${program})
+    target_link_options(${module} PRIVATE ${web_link_options} -sEXPORT_NAME=${program}
+                        "-sEXPORTED_FUNCTIONS=['_main','_malloc',${own_exports}]"
+                        "SHELL:--extern-pre-js ${MORVU_CONTRACT_JS}" "SHELL:--extern-post-js ${node_main}")
+    set_property(TARGET ${module} APPEND PROPERTY LINK_DEPENDS ${node_main} ${MORVU_CONTRACT_JS})
+  endforeach()
   set(bin $<TARGET_FILE_DIR:${program}>)
+  set(placed ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
+             ${MORVU_SITE_DIR}/${program}.module.js)
+  set(twin_commands)
+  set(twin_wasm)
+  if(program IN_LIST MORVU_SIMD_PROGRAMS)
+    list(APPEND placed ${MORVU_SITE_DIR}/${program}.simd.wasm)
+    set(twin_commands
+        COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py same-loader
+                ${bin}/${program}.js ${bin}/${program}.simd.js
+        COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py cut ${bin}/${program}.simd.wasm
+                ${MORVU_SITE_DIR}/${program}.simd.wasm)
+    set(twin_wasm ${MORVU_SITE_DIR}/${program}.simd.wasm)
+  endif()
   add_custom_command(
-    OUTPUT ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
-           ${MORVU_SITE_DIR}/${program}.module.js
+    OUTPUT ${placed}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVU_SITE_DIR}
     COMMAND ${CMAKE_COMMAND} -E copy ${bin}/${program}.js ${MORVU_SITE_DIR}/${program}.js
     COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py cut ${bin}/${program}.wasm
             ${MORVU_SITE_DIR}/${program}.wasm
+    ${twin_commands}
     COMMAND ${Python3_EXECUTABLE} ${web_sources}/wasm_module.py script ${program}
-            ${bin}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
-            ${MORVU_SITE_DIR}/${program}.module.js
-    DEPENDS ${program} ${web_sources}/wasm_module.py
+            ${bin}/${program}.js ${MORVU_SITE_DIR}/${program}.module.js
+            ${MORVU_SITE_DIR}/${program}.wasm ${twin_wasm}
+    DEPENDS ${modules} ${web_sources}/wasm_module.py
     COMMENT "Placing ${program} in the site")
-  list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.js ${MORVU_SITE_DIR}/${program}.wasm
-       ${MORVU_SITE_DIR}/${program}.module.js)
+  list(APPEND site_programs ${placed})
 endforeach()
 
 # The stepping modules, one a program beside its own: the entry of a
@@ -135,9 +200,13 @@ foreach(name IN LISTS MORVU_PROGRAMS)
   set(separator ",")
 endforeach()
 string(APPEND programs_json "\n]\n")
+list(JOIN MORVU_SIMD_PROGRAMS "\", \"" simd_json)
+file(READ ${web_sources}/module_choice.js module_choice)
 file(CONFIGURE OUTPUT ${MORVU_CONTRACT_JS}
      CONTENT "// The programs of the build, from its table, and the kinds of stream.\n\
-var morvuPrograms = ${programs_json};\nvar morvuStreamKinds = ${MORVU_STREAM_KINDS_JS};\n")
+var morvuPrograms = ${programs_json};\nvar morvuStreamKinds = ${MORVU_STREAM_KINDS_JS};\n\
+var morvuSimdPrograms = [\"${simd_json}\"];\n${module_choice}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${web_sources}/module_choice.js)
 
 # The page's own files are those index.html loads from web/ (its style
 # sheet and scripts), besides the scripts the build writes, so that a script

@@ -190,11 +190,17 @@ std::string Stream::ReadUntil(const std::function<bool(const std::string&)>& don
 
 // --- Children ---
 
-std::string ProgramPath(std::string_view name) {
+namespace {
+std::string BinDir() {
   const char* dir = std::getenv("MORVU_TEST_BIN_DIR");
+  return dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR;
+}
+}  // namespace
+
+std::string ProgramPath(std::string_view name) {
   // A web program is the script that Node.js runs; its report names the module.
   std::string file = ForWeb() ? std::string(name) + ".js" : ModuleOf(name);
-  return std::string(dir != nullptr && *dir != '\0' ? dir : MORVU_BIN_DIR) + "/" + file;
+  return BinDir() + "/" + file;
 }
 
 namespace {
@@ -215,7 +221,13 @@ bool ForWeb() {
 }
 
 std::string ModuleOf(std::string_view program) {
-  return std::string(program) + (ForWindows() ? ".exe" : ForWeb() ? ".wasm" : "");
+  if (!ForWeb()) return std::string(program) + (ForWindows() ? ".exe" : "");
+  // The launcher runs a program's SIMD twin where it has one, unless the
+  // emulator is an engine without SIMD (tests/web/without_simd.js).
+  std::string simd = std::string(program) + ".simd.wasm";
+  bool twin = std::getenv("MORVU_TEST_WEB_PLAIN") == nullptr &&
+              access((BinDir() + "/" + simd).c_str(), F_OK) == 0;
+  return twin ? simd : std::string(program) + ".wasm";
 }
 
 const char* ReaderGoneMessage() {
@@ -481,7 +493,9 @@ bool HaveAddr2line() {
   }
   // The debug information of a web program is its module's.
   if (ForWeb() && program.ends_with(".js")) {
-    return ResolvesTo(program.substr(0, program.size() - 3) + ".wasm", err, function, source_line);
+    const std::size_t name = program.rfind('/') + 1;
+    std::string module = ModuleOf(program.substr(name, program.size() - 3 - name));
+    return ResolvesTo(program.substr(0, name) + module, err, function, source_line);
   }
   // Where the statement's call lies before the address is the resolver's, which
   // every harness shares.

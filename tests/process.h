@@ -194,8 +194,10 @@ inline bool UnderEmulator() {
 // Whether the programs are Windows programs (MORVU_TEST_TARGET=windows).
 bool ForWindows();
 // Whether the programs are WebAssembly modules run by Node.js
-// (MORVU_TEST_TARGET=web): NAME.js, whose report names NAME.wasm, resolved
-// with MORVU_TEST_ADDR2LINE (tests/web/resolve.py).
+// (MORVU_TEST_TARGET=web): NAME.js, whose report names the module it runs,
+// NAME.wasm or its SIMD twin NAME.simd.wasm (plain under an emulator without
+// SIMD, MORVU_TEST_WEB_PLAIN), resolved with MORVU_TEST_ADDR2LINE
+// (tests/web/resolve.py).
 bool ForWeb();
 // The module a failure report of `program` names: its file name.
 std::string ModuleOf(std::string_view program);

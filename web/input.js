@@ -56,7 +56,8 @@
     $('share-note').textContent = kept ? '' : 'The page\'s address keeps an input file of up to ' +
       page.SHARED_INPUT + ' bytes; this one, of ' + bytes.length + ' bytes, stays out of it, so a ' +
       'link to this page runs the shipped example instead.';
-    history.replaceState(null, '', '#' + fields.toString());
+    // Only a change: each rewrite costs the browser a save of the page's state.
+    if (location.hash !== '#' + fields.toString()) history.replaceState(null, '', '#' + fields.toString());
   };
 
   // A file too large to type in is shown as its size and its head, and

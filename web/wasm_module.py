@@ -9,15 +9,21 @@ code-offset FILE.wasm: prints where the code section's contents begin in the
 file. A report's address is an offset into the file; debug information counts
 from the code section.
 
-script NAME GLUE.js MODULE.wasm OUT.js: writes a script that holds the
-program's loader and module as text (base64 for the module), so that a page
-opened from a file, which may fetch nothing, can still start it in a worker.
+script NAME GLUE.js OUT.js MODULE.wasm [SIMD.wasm]: writes a script that
+holds the program's loader and module as text (base64 for the module), so
+that a page opened from a file, which may fetch nothing, can still start it
+in a worker. With a SIMD twin it holds both, and keeps the one that
+morvuModuleOf (web/module_choice.js) picks for the engine.
+
+same-loader GLUE.js TWIN.js: fails unless the twin's loader is the plain
+one's but for the name of its module, so that one loader serves both.
 
 data NAME FILE OUT.js: writes a script that holds the file's bytes (base64)
 as morvuData[NAME], for the same page.
 """
 import base64
 import json
+import os
 import sys
 
 CODE = 10
@@ -60,15 +66,36 @@ def code_offset(data):
     raise ValueError("no code section")
 
 
-def write_script(name, glue_path, wasm_path, out_path):
+def base64_of(path):
+    with open(path, "rb") as f:
+        return json.dumps(base64.b64encode(f.read()).decode())
+
+
+def write_script(name, glue_path, out_path, wasm_path, simd_path=None):
     with open(glue_path, "rb") as f:
         glue = f.read().decode()
-    with open(wasm_path, "rb") as f:
-        wasm = base64.b64encode(f.read()).decode()
+    wasm = base64_of(wasm_path)
+    if simd_path is not None:
+        wasm = "morvuModuleOf(%s) === %s ?\n%s :\n%s" % (
+            json.dumps(name), json.dumps(name), wasm, base64_of(simd_path))
     with open(out_path, "w") as f:
         f.write("// %s's loader and module, for the page.\n"
                 "(self.morvuModules = self.morvuModules || {})[%s] = {glue: %s,\nwasm: %s};\n"
-                % (name, json.dumps(name), json.dumps(glue), json.dumps(wasm)))
+                % (name, json.dumps(name), json.dumps(glue), wasm))
+
+
+def same_loader(glue_path, twin_path):
+    stem = os.path.basename(glue_path)[:-len(".js")]
+    twin_stem = os.path.basename(twin_path)[:-len(".js")]
+    with open(glue_path, "rb") as f:
+        glue = f.read()
+    with open(twin_path, "rb") as f:
+        twin = f.read().replace(twin_stem.encode() + b".wasm", stem.encode() + b".wasm")
+    if glue != twin:
+        at = next(i for i in range(min(len(glue), len(twin)) + 1)
+                  if i == min(len(glue), len(twin)) or glue[i] != twin[i])
+        sys.exit("%s and %s differ at byte %d: %r against %r" % (
+            glue_path, twin_path, at, glue[at:at + 60], twin[at:at + 60]))
 
 
 def write_data(name, path, out_path):
@@ -82,8 +109,10 @@ def write_data(name, path, out_path):
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
-    if argv[1] == "script" and len(argv) == 6:
+    if argv[1] == "script" and len(argv) in (6, 7):
         return write_script(*argv[2:])
+    if argv[1] == "same-loader" and len(argv) == 4:
+        return same_loader(*argv[2:])
     if argv[1] == "data" and len(argv) == 5:
         return write_data(*argv[2:])
     with open(argv[2], "rb") as f:

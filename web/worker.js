@@ -41,6 +41,22 @@
       if (fd === 2 || performance.now() - posted > 30) post();
       return bytes.length;
     }
+    // A statement's bytes on standard output, copied from the module's
+    // memory into the piece one by one: no view made for a few bytes, and the
+    // clock asked once per many writes. Anything else goes by write.
+    var unclocked = 0;
+    function writeFrom(fd, heap, at, size) {
+      if (fd !== 1 || fd !== pieceFd || size > 64 || used + size > piece.length) {
+        return write(fd, heap.subarray(at, at + size));
+      }
+      for (var i = 0; i < size; ++i) piece[used + i] = heap[at + i];
+      used += size;
+      if (++unclocked === 1024) {
+        unclocked = 0;
+        if (performance.now() - posted > 30) post();
+      }
+      return size;
+    }
     function read(fd, size) {
       if (fd === 0) {
         if (typed.length > 0 || inputEnded) return Uint8Array.from(typed.splice(0, size));
@@ -62,6 +78,7 @@
         return files[fd] ? kinds.FILE : kinds.CLOSED;
       },
       write: write,
+      writeFrom: writeFrom,
       read: read,
       open: function (wanted) {
         if (wanted !== fileName) throw {code: 'ENOENT'};

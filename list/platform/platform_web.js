@@ -1,11 +1,11 @@
 // The host side of list/platform/platform_web.cpp, which the build gives the
 // numbers of the kinds of stream. A page passes Module.morvuHost, an
-// object with kind, write, read, open and close over its own console and
-// files (and size, without which every file's size is unknown), and maybe a
-// seed that stands for the clock's reading (web/page.js); under Node.js
-// without one, the process's own descriptors serve through Node's fs. read
-// may answer with a promise, which suspends the module (ASYNCIFY) until it
-// settles.
+// object with kind, write (and maybe writeFrom), read, open and close over
+// its own console and files (and size, without which every file's size is
+// unknown), and maybe a seed that stands for the clock's reading
+// (web/page.js); under Node.js without one, the process's own descriptors
+// serve through Node's fs. read may answer with a promise, which suspends the
+// module (ASYNCIFY) until it settles.
 mergeInto(LibraryManager['library'], {
   $morvuHost: function () {
     if (Module['morvuHost']) return Module['morvuHost'];
@@ -25,6 +25,7 @@ mergeInto(LibraryManager['library'], {
     }
     // The numbers of TStreamKind, written in by the build.
     var kinds = @MORVU_STREAM_KINDS_JS@;
+    var readBuffer = Buffer.alloc(0);
     var host = {
       kind: function (fd) {
         var st;
@@ -42,10 +43,12 @@ mergeInto(LibraryManager['library'], {
       write: function (fd, bytes) {
         return retry(function () { return fs.writeSync(fd, bytes, 0, bytes.length, null); });
       },
+      // One buffer for every read, neither zeroed nor collected: the caller
+      // copies what it got into the module's memory before the next read.
       read: function (fd, size) {
-        var buffer = Buffer.alloc(size);
-        var n = retry(function () { return fs.readSync(fd, buffer, 0, size, null); });
-        return buffer.subarray(0, n);
+        if (readBuffer.length < size) readBuffer = Buffer.allocUnsafe(size);
+        var n = retry(function () { return fs.readSync(fd, readBuffer, 0, size, null); });
+        return readBuffer.subarray(0, n);
       },
       open: function (name) {
         return fs.openSync(name, 'r');
@@ -74,7 +77,12 @@ mergeInto(LibraryManager['library'], {
   // a try block runs through emscripten's trampolines (invoke_*, then
   // dynCall_* in the module), so the frame above the callee is dynCall_*
   // called from script: the caller is the next frame of the module's below.
-  emscripten_return_address__deps: ['$convertFrameToPC'],
+  // The position is read from the frame's "wasm-function[N]:0x..." itself,
+  // the form V8 and SpiderMonkey give: a frame of another form has none to
+  // give, and the report's address is then 0. emscripten's own reader of a
+  // frame is internal to it, and brings a converter that walks the whole
+  // module at every start, for engines that give only a function's index.
+  emscripten_return_address__deps: [],
   emscripten_return_address: function (level) {
     var limit = Error.stackTraceLimit;
     Error.stackTraceLimit = 50;
@@ -86,7 +94,8 @@ mergeInto(LibraryManager['library'], {
     if (inModule(frames[at]) && frames[at + 1] !== undefined && !inModule(frames[at + 1])) {
       for (++at; at < frames.length && !inModule(frames[at]); ++at) {}
     }
-    return frames[at] !== undefined ? convertFrameToPC(frames[at]) : 0;
+    var position = frames[at] !== undefined && /\bwasm-function\[\d+\]:(0x[0-9a-f]+)/.exec(frames[at]);
+    return position ? Number(position[1]) : 0;
   },
 
   morvu_web_stream_kind__deps: ['$morvuHost'],
@@ -99,7 +108,14 @@ mergeInto(LibraryManager['library'], {
   morvu_web_write__sig: 'iiii',
   morvu_web_write: function (fd, data, size) {
     try {
-      return morvuHost().write(fd, HEAPU8.slice(data, data + size));
+      var host = morvuHost();
+      // A host with writeFrom copies the bytes out of the module's memory
+      // itself, so a statement's few bytes cost no object (the page's worker,
+      // to which a device's output comes a statement at a time).
+      if (host.writeFrom) return host.writeFrom(fd, HEAPU8, data, size);
+      // Else a view of the module's memory, not a copy: it holds the bytes
+      // only until the call returns, so a host that keeps them copies them.
+      return host.write(fd, HEAPU8.subarray(data, data + size));
     } catch (e) {
       return morvuErrno(e);
     }

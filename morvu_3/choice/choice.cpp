@@ -27,6 +27,9 @@ TProcessorFeatures ProcessorFeatures() noexcept {
   // bit for it (extended leaf 0x80000001, ECX bit 5).
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   features.Lzcnt = __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT) != 0;
+#elif defined(__wasm__)
+  // Every engine counts leading zeros in one instruction (i32.clz).
+  features.Lzcnt = true;
 #endif
   return features;
 }

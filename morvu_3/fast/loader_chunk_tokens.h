@@ -104,7 +104,8 @@ MORVU_CHUNK_TARGET [[gnu::noinline]] const unsigned char* FastChunks(const unsig
       }
       // The sign from the bits, not from a load of the token's first byte.
       const std::uint64_t negative = (bits.Minus >> start) & 1;
-      const std::uint64_t magnitude = TWay::Magnitude(p + stop, stop - start - negative);
+      const std::uint64_t magnitude =
+          TWay::Magnitude(p + stop, static_cast<std::size_t>(stop - start - negative));
       // In range exactly when it fits 32 bits.
       const auto value = static_cast<std::int64_t>((magnitude ^ (0 - negative)) + negative);
       const auto number = static_cast<std::int32_t>(value);

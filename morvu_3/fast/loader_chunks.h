@@ -1,7 +1,9 @@
 // The loader's 64-bytes-at-a-time path: with SSE2 where the compiler targets
-// it (every amd64), and with AVX2 beside it on amd64, for the processors that
-// have it. Which of them the build has is decided here and nowhere else;
-// which one a process takes, in the choice (morvu_3/choice/choice.h).
+// it (every amd64) or where a WebAssembly build's SIMD module has it through
+// emscripten's SSE2 headers (MORVU_LOADER_CHUNKS_SIMD128, cmake/web.cmake),
+// and with AVX2 beside it on amd64, for the processors that have it. Which of
+// them the build has is decided here and nowhere else; which one a process
+// takes, in the choice (morvu_3/choice/choice.h).
 #pragma once
 
 #include <cstddef>
@@ -9,7 +11,7 @@
 
 #include "list/nodes/node.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) || defined(MORVU_LOADER_CHUNKS_SIMD128)
 #define MORVU_LOADER_CHUNKS 1
 #endif
 // Compiled by a target attribute and taken only where the processor says it

@@ -4,8 +4,10 @@
 // product, taken four digits at a time instead of two, gives the same
 // digits). Two multiplications by 10^4 and one by 100 give the ten digits,
 // each four stored from a table of "0000" to "9999" in one store; the digits
-// past the end are overwritten by the blank and the next element. Elsewhere
-// the reference format does the work.
+// past the end are overwritten by the blank and the next element. On
+// WebAssembly, which defines the 128-bit type but multiplies it by a call,
+// each product is made of two 64-bit ones. Elsewhere the reference format
+// does the work.
 #include "morvu_3/fast/print_elements.h"
 
 #include <array>
@@ -65,6 +67,14 @@ template <std::uint64_t kScale>
   // One multiplication leaves the digits in one register and the rest in the
   // other (see element_format::NextPair).
   asm("mulq %2" : "=d"(digits), "+a"(fraction) : "r"(kScale) : "cc");
+#elif defined(__wasm__)
+  // WebAssembly has no 128-bit product, and the compiler makes each one a
+  // call. The scale fits 32 bits, so two products of a 32-bit half and the
+  // scale give the same 128 bits exactly: the same digits, the same rest.
+  const std::uint64_t low = (fraction & 0xFFFFFFFF) * kScale;
+  const std::uint64_t high = (fraction >> 32) * kScale + (low >> 32);
+  digits = high >> 32;
+  fraction = (high << 32) | (low & 0xFFFFFFFF);
 #else
   const TProduct product = TProduct{fraction} * kScale;
   digits = static_cast<std::uint64_t>(product >> 64);

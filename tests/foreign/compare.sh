@@ -71,10 +71,21 @@ held_windows() { [[ $1 == full ]]; }
 command_web() {
   command=("${emulator[@]}" "$target/$1")
 }
-report_web() {
-  sed -i -E "s/ in module $1\.wasm at / in module $1 at /" "$2"
+# The module the launcher runs: a program's SIMD twin where it has one,
+# unless the emulator is an engine without SIMD (MORVU_TEST_WEB_PLAIN).
+module_web() {
+  if [[ -z ${MORVU_TEST_WEB_PLAIN:-} && -e $target/$1.simd.wasm ]]; then
+    echo "$1.simd.wasm"
+  else
+    echo "$1.wasm"
+  fi
 }
-file_web() { echo "$target/$1.wasm"; }
+report_web() {
+  local module
+  module=$(module_web "$1")
+  sed -i -E "s/ in module ${module//./\\.} at / in module $1 at /" "$2"
+}
+file_web() { echo "$target/$(module_web "$1")"; }
 left_out_web() { [[ $1 == closed || $2 == closed ]]; }
 held_web() { false; }
 
@@ -216,6 +227,34 @@ printf '\032 -- not read 12x' >> "$work/many-end.txt"
 compare many-file morvu_3 "$work/many.txt" /dev/null file
 compare many-pipe morvu_3 "$work/many.txt" "pipe:" pipe
 compare many-end-mark morvu_3 "$work/many-end.txt" /dev/null file
+
+# The fast tier's edges, each well past the size the plain steps take alone:
+# every separator between numbers, the extreme values, and the generated
+# numbers cut at the plain steps' limit, the output's buffer and the loader's
+# block, a byte short, on it and a byte past; then 1 and 10 million numbers.
+generate=$native/gen_numbers
+[[ -x $generate ]] || { echo "compare.sh: no $generate (a build with MORVU_BENCH)" >&2; exit 2; }
+"$generate" 20000 > "$work/numbers.txt"
+for code in {0..32}; do
+  ((code == 26)) && continue
+  separator=$(printf '\%03o' "$code")
+  tr ' \n' "$separator$separator" < "$work/numbers.txt" > "$work/separator$code.txt"
+  compare "separator-$code" morvu_3 "$work/separator$code.txt" /dev/null file
+done
+awk 'BEGIN { for (i = 0; i < 4000; i++) print "-2147483648 2147483647 -2147483647 2147483646 0 -1 1" }' \
+  > "$work/extremes.txt"
+compare extremes morvu_3 "$work/extremes.txt" /dev/null file
+"$generate" 1000000 > "$work/million.txt"
+for kib in 16 64 256; do
+  for size in $((kib * 1024 - 1)) $((kib * 1024)) $((kib * 1024 + 1)); do
+    head -c "$size" "$work/million.txt" > "$work/cut$size.txt"
+    compare "cut-$size" morvu_3 "$work/cut$size.txt" /dev/null file
+  done
+done
+compare million morvu_3 "$work/million.txt" /dev/null file
+"$generate" 10000000 > "$work/ten-million.txt"
+compare ten-million morvu_3 "$work/ten-million.txt" /dev/null file
+rm -rf "$work"/million.* "$work"/ten-million.*
 
 # Every kind of token that is no number, alone after valid ones and at the end
 # of the large file.

@@ -140,6 +140,9 @@ steps_node() {
   export MORVU_TEST_TARGET=web MORVU_TEST_BIN_DIR=$PWD/$build/bin MORVU_TEST_EMULATOR
   export MORVU_TEST_ADDR2LINE=$PWD/tests/web/resolve.py
   shared_steps 8 || passed=false
+  echo "== $name: the same bytes from the plain modules, on an engine without SIMD"
+  MORVU_TEST_EMULATOR+=" -r $PWD/tests/web/without_simd.js" MORVU_TEST_WEB_PLAIN=1 \
+    "$here/compare.sh" "$native/bin" || passed=false
   echo "== $name: the page in headless Chromium"
   # -B: it imports the output checker from the source tree, which gets no bytecode.
   /usr/bin/python3 -B tests/web/page_test.py "$build/site" "$native/morvu_programs.txt" ||

@@ -16,6 +16,7 @@ width; a screenshot is not blank. docs/web.md lists every check.
 
 usage: page_test.py SITE_DIR PROGRAM_TABLE [CHECK...]   (default every check)
 """
+import contextlib
 import functools
 import http.server
 import os
@@ -40,7 +41,26 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), ".."))
 import program_output  # noqa: E402
 
 TIMEOUT = 20
-REPORT_START = "Exception EInOutError in module morvu_3.wasm at "
+REPORT_START = "Exception EInOutError in module %s at "
+# The engines a check of morvu_3's fast tier runs on, with the module each
+# must run: as it is, and as one without WebAssembly SIMD, where the page
+# takes the plain module (web/module_choice.js asks WebAssembly.validate).
+ENGINES = (("with SIMD", "morvu_3.simd.wasm", None),
+           ("without SIMD", "morvu_3.wasm", "WebAssembly.validate = function () { return false; };"))
+
+
+@contextlib.contextmanager
+def engine(page, script):
+    """A fresh page whose engine runs `script` before the page's own."""
+    added = script and page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                                   {"source": script})
+    page.driver.get(page.url)
+    try:
+        yield
+    finally:
+        if added:
+            page.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                        {"identifier": added["identifier"]})
 
 
 class Page:
@@ -202,24 +222,32 @@ def every_wait_ends_at_the_end_of_input(page, programs):
 
 
 def a_bad_token_is_reported_without_a_wait(page, programs):
-    page.start("morvu_3", file_text="12 -7 x 3")
-    page.until(page.ended, "morvu_3 ends")
-    assert page.text("status") == "1", "status " + page.text("status")
-    report = page.text("report")
-    assert report.startswith(REPORT_START) and report.endswith(".\r\nInvalid numeric input.\r\n\r\n"), \
-        repr(report)
-    assert page.text("output") == ""
-    assert page.element("report").is_displayed(), "the report does not show"
-    assert not page.waiting(), "waits after the report"
-    assert "106" in page.text("report-note"), "no note on the code: %r" % page.text("report-note")
-    assert page.lists() == [] and "failure report" in page.text("drawing"), page.text("drawing")
-    # The page's module is the cut one: its address resolves in the full one.
-    address = report[len(REPORT_START):len(REPORT_START) + 8]
-    full = os.path.join(page.site, "..", "bin", "morvu_3.wasm")
-    where = subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "..",
-                                                         "report_address.py"), full, address],
-                           check=True, capture_output=True, text=True).stdout
-    assert "morvu::i32::LoadFromFile" in where and "/morvu_3/load_from_file.cpp:" in where, where
+    """On either engine, the report names the module that ran, in which its
+    address resolves."""
+    for name, module, script in ENGINES:
+        with engine(page, script):
+            page.start("morvu_3", file_text="12 -7 x 3")
+            page.until(page.ended, "morvu_3 ends")
+            assert page.text("status") == "1", "status " + page.text("status")
+            report = page.text("report")
+            start = REPORT_START % module
+            assert report.startswith(start) and \
+                report.endswith(".\r\nInvalid numeric input.\r\n\r\n"), "%s: %r" % (name, report)
+            assert page.text("output") == ""
+            assert page.element("report").is_displayed(), "the report does not show"
+            assert not page.waiting(), "waits after the report"
+            assert "106" in page.text("report-note"), \
+                "no note on the code: %r" % page.text("report-note")
+            assert page.lists() == [] and "failure report" in page.text("drawing"), \
+                page.text("drawing")
+            # The page's module is the cut one: its address resolves in the full one.
+            address = report[len(start):len(start) + 8]
+            full = os.path.join(page.site, "..", "bin", module)
+            where = subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "..",
+                                                                 "report_address.py"), full, address],
+                                   check=True, capture_output=True, text=True).stdout
+            assert "morvu::i32::LoadFromFile" in where and "/morvu_3/load_from_file.cpp:" in where, \
+                "%s: %s" % (name, where)
 
 
 def an_uploaded_file_is_the_input(page, programs):
@@ -356,7 +384,14 @@ def the_marks_differ_in_pattern_and_contrast(page, programs):
 
 def a_million_numbers_reach_the_wait(page, programs):
     """The pane holds its two ends, the drawing its first boxes, and the
-    download the whole output; the console shows text before the wait."""
+    download the whole output; the console shows text before the wait. On
+    either engine: the fast tier's SIMD module and its plain one."""
+    for _, _, script in ENGINES:
+        with engine(page, script):
+            a_million_numbers_on_this_engine(page)
+
+
+def a_million_numbers_on_this_engine(page):
     count = 1000000
     values = [(i * 7919 % 2001) - 1000 for i in range(count)]
     expected = sum(len(str(v)) + 1 + (len(str(-v)) + 1 if v < 0 else 0) for v in values)
