@@ -67,16 +67,6 @@ add_custom_command(
 set(MORVU_LAB_SITE_FILES ${lab_copies} ${lab_dir}/compiler/LICENSE ${lab_dir}/sources.js
                          ${MORVU_LAB_SITE_DIR}/index.html)
 
-set(lab_package morvu-${PROJECT_VERSION}-lab)
-set(lab_zip ${PROJECT_BINARY_DIR}/${lab_package}.zip)
-set(lab_stage ${PROJECT_BINARY_DIR}/lab-package)
-add_custom_command(
-  OUTPUT ${lab_zip}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${lab_zip} ${lab_stage}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${MORVU_LAB_SITE_DIR} ${lab_stage}/${lab_package}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${lab_stage} ${CMAKE_COMMAND} -E tar cf ${lab_zip}
-          --format=zip ${lab_package}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${lab_stage}
-  DEPENDS ${MORVU_LAB_SITE_FILES}
-  COMMENT "Packing the lab's site into ${lab_zip}")
-add_custom_target(morvu_lab_site ALL DEPENDS ${lab_zip})
+include(${CMAKE_CURRENT_LIST_DIR}/site_zip.cmake)
+morvu_site_zip(morvu_lab_site morvu-${PROJECT_VERSION}-lab ${MORVU_LAB_SITE_DIR}
+               DEPENDS ${MORVU_LAB_SITE_FILES})
