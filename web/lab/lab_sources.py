@@ -45,6 +45,7 @@ def main():
     take("list/nodes/node_heap.h", "web/lab/node_heap.h")
     take("web/own_list.cpp")
     take("web/lab/lab_heap.cpp")
+    take("web/step_calls.h")
     programs = {}
     for pair in pairs:
         name, operation = pair.split("=", 1)
