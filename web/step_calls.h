@@ -17,3 +17,11 @@ T morvu_step_returns(T value) {
   morvu_step_value(static_cast<double>(value));
   return value;
 }
+
+// A returned pointer (a learner's helper that finds or makes a node), told
+// as its address.
+template <class T>
+T* morvu_step_returns(T* value) {
+  morvu_step_value(static_cast<double>(reinterpret_cast<__UINTPTR_TYPE__>(value)));
+  return value;
+}

@@ -215,6 +215,7 @@ function morvuStepWords(table, steps, i, layout) {
 
   function returned(value) {
     var f = table.functions.filter(function (fn) { return fn.name === top.function; })[0];
+    if (f && f.returns && f.returns.holds === 'pointer') return holding(step, value);
     return f && f.returns && f.returns.truth ? String(value !== 0) : String(value);
   }
   // The last node the list's head reaches when its Next is neither nil nor a

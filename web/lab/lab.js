@@ -363,7 +363,7 @@
   // happened, with its words.
   function stepLearner(built, values, locate) {
     var module = new WebAssembly.Module(built.wasm);
-    var x = null, recorder = null, stopped = null, steps = 0;
+    var x = null, recorder = null, stopped = null, steps = 0, operating = false;
     var imports = {env: {
       lab_fault: function (fault, address, write) {
         var error = new Error('lab fault');
@@ -377,7 +377,9 @@
         recorder.step(statement, frame >>> 0, at);
       },
       lab_step_value: function (value) { recorder.value(value); },
-      lab_node: function (block, made) { if (recorder) recorder.node(block >>> 0, made === 1); }
+      // The nodes the operation makes and releases, as the site's steps
+      // tell them: those of the list's build are not.
+      lab_node: function (block, made) { if (operating) recorder.node(block >>> 0, made === 1); }
     }};
     x = new WebAssembly.Instance(module, imports).exports;
     var layout = {size: x.morvu_own_value_size(), next: x.morvu_own_next_offset(),
@@ -392,6 +394,7 @@
     var usedBefore = x.lab_slots_used();
     x.lab_start(STEP_CAP);
     var result = -1, unfinished = false, trap = null;
+    operating = true;
     try {
       result = x.morvu_own_operate();
     } catch (error) {
