@@ -165,6 +165,7 @@
       Math.round(m.time) + ' ms.';
     $('lab-stepped').hidden = false;
     $('lab-stepped').dataset.time = Math.round(m.time);
+    $('lab-stepped').dataset.built = JSON.stringify(m.timings);
     morvuPage.showSteps({name: program()}, m, m.table);
   }
 

@@ -93,7 +93,8 @@ function step(message, loaded) {
       return MorvuLab.stepLearner(b, message.values, locate).then(function (run) {
         postMessage({type: 'stepped', id: message.id, list: message.list || 'your list', values: message.values,
                      steps: run.steps, header: run.header, unfinished: run.unfinished, stopped: run.stopped,
-                     table: b.table, built: built, time: performance.now() - t0});
+                     table: b.table, built: built, timings: same ? null : b.timings,
+                     time: performance.now() - t0});
       });
     });
   });
