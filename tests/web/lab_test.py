@@ -226,7 +226,9 @@ def step_learner(page, program, text, values):
     box.send_keys(values)
     page.driver.execute_script("morvuPage.hideSteps();")
     page.element("lab-step").click()
-    until(page, lambda: page.element("stepping").is_displayed(), "the steps of %s" % program)
+    until(page, lambda: page.element("stepping").is_displayed() or page.element("lab-step").is_enabled(),
+          "the steps of %s" % program)
+    assert page.element("stepping").is_displayed(), "%s: no steps: %s" % (program, page.text("lab-status"))
 
 
 # A list each that takes every branch of the operation.
