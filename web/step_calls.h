@@ -1,4 +1,4 @@
-// The calls web/step_source.py puts into a stepping module's copy of an
+// The calls web/step_source.js puts into a stepping module's copy of an
 // operation file: one before each statement, around each condition and
 // around each returned value, each with the statement's number and the
 // calling function's frame base, from which the host reads its variables

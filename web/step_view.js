@@ -1,5 +1,5 @@
 // Step by step: the steps the stepping module recorded, one before each
-// statement of the operation (web/step_source.py), each with its line, the
+// statement of the operation (web/step_source.js), each with its line, the
 // variables of every function then running and the nodes they and the
 // list's head reach, read from the module's memory, and its words
 // (web/step_reader.js); drawn by web/step_drawing.js.
