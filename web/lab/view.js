@@ -2,15 +2,16 @@
 // and the verdicts. Nothing is compiled or run on this thread: the worker
 // (worker.js) loads the compiler when the view first checks, and runs the
 // learner's module and the program's own.
-/* global MorvuLab, morvuLabSources */
+/* global MorvuLab, morvuLabSources, morvuPage */
 (function () {
   'use strict';
   var $ = function (id) { return document.getElementById(id); };
   // A run that has not answered by then is ended with its worker.
   var TIME_CAP_MS = 30000;
   var ADDRESS_CODE_MOST = 8192;
-  // As the site's step view: longer lists are checked, not stepped.
-  var STEPPED_MOST = 50;
+  // As the site's step view (its page's ground, ../contract.js): longer
+  // lists are checked, not stepped.
+  var STEPPED_MOST = morvuPage.STEPPED_MOST;
   var worker = null, timer = null, running = false, stepping = false;
   // Each check and step asked of the worker has a number: steps that come
   // after a later one was asked are not shown.
