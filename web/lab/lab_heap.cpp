@@ -56,7 +56,8 @@ extern "C" {
 // host lets them pass.
 __attribute__((import_module("env"), import_name("lab_step"))) void lab_step(int statement,
                                                                              const void* frame);
-__attribute__((import_module("env"), import_name("lab_step_value"))) void lab_step_value(double value);
+__attribute__((import_module("env"), import_name("lab_step_value"))) void lab_step_value(
+    double value);
 __attribute__((import_module("env"), import_name("lab_node"))) void lab_node(const void* block,
                                                                              int made);
 
