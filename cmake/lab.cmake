@@ -27,7 +27,7 @@ foreach(program IN LISTS MORVU_PROGRAMS)
        ${PROJECT_SOURCE_DIR}/${operation_header})
 endforeach()
 
-set(lab_files view.js lab.css lab.js words.js worker.js compiler.mjs)
+set(lab_files view.js lab.css lab.js lab_steps.js words.js worker.js compiler.mjs)
 set(lab_copies ${lab_dir}/index.html)
 foreach(file IN LISTS lab_files)
   list(APPEND lab_copies ${lab_dir}/${file})

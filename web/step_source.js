@@ -62,144 +62,141 @@
     return function (offset) { return offset < map.length ? map[offset] : text.length; };
   }
 
+  // The copy being made: the text, the insertions, the steps and the
+  // functions found, and the function the walk is in.
   function Stepper(text) {
-    var inserts = [], steps = [], functions = [], fn = null;
-    var index = byteIndex(text);
+    return {text: text, index: byteIndex(text), inserts: [], steps: [], functions: [], fn: null};
+  }
 
-    function place(offset) {
-      var line = 1;
-      for (var i = text.indexOf('\n'); i >= 0 && i < offset; i = text.indexOf('\n', i + 1)) ++line;
-      return [line, offset - (text.lastIndexOf('\n', offset - 1) + 1) + 1];
+  function place(c, offset) {
+    var line = 1;
+    for (var i = c.text.indexOf('\n'); i >= 0 && i < offset; i = c.text.indexOf('\n', i + 1)) ++line;
+    return [line, offset - (c.text.lastIndexOf('\n', offset - 1) + 1) + 1];
+  }
+  function insert(c, offset, what, order) { c.inserts.push([offset, order || 0, what]); }
+  function begin(c, node) { return c.index(node.range.begin.offset); }
+  // Just past the node's last token.
+  function end(c, node) { var last = node.range.end; return c.index(last.offset + last.tokLen); }
+  // Just past the statement's semicolon, when it has one.
+  function statementEnd(c, node) {
+    var at = end(c, node);
+    if (node.kind === 'CompoundStmt') return at;
+    while (at < c.text.length && /\s/.test(c.text[at])) ++at;
+    return c.text[at] === ';' ? at + 1 : end(c, node);
+  }
+  function step(c, kind, node, at, stop) {
+    at = at === undefined ? begin(c, node) : at;
+    stop = stop === undefined ? statementEnd(c, node) : stop;
+    var p = place(c, at);
+    c.steps.push({kind: kind, line: p[0], column: p[1], offset: at, 'function': c.fn.name,
+                  text: c.text.slice(at, stop).split(/\s+/).filter(Boolean).join(' ')});
+    return c.steps.length - 1;
+  }
+  function stepCall(number) { return '::morvu_step(' + number + ', __builtin_frame_address(0)); '; }
+  function call(c, kind, node) {
+    insert(c, begin(c, node), stepCall(step(c, kind, node)));
+  }
+  function condition(c, node) {
+    var number = step(c, 'condition', node, undefined, end(c, node));
+    insert(c, begin(c, node), '::morvu_step_if(' + number + ', __builtin_frame_address(0), (');
+    insert(c, end(c, node), '))', 1);
+  }
+  function fail(c, why, node) {
+    throw new Error('step_source: ' + why + ' at line ' + place(c, begin(c, node))[0] + ' is not stepped');
+  }
+  function declare(c, node) {
+    var p = place(c, begin(c, node));
+    c.fn.declarations.push({name: node.name, line: p[0], column: p[1], offset: begin(c, node)});
+  }
+  function declarations(c, node) {
+    (node.inner || []).forEach(function (child) { if (child.kind === 'VarDecl') declare(c, child); });
+  }
+  // A branch or a loop's body: a block, or one statement made one.
+  function body(c, node) {
+    if (node.kind === 'CompoundStmt') return block(c, node);
+    insert(c, begin(c, node), '{ ');
+    statement(c, node);
+    insert(c, statementEnd(c, node), ' }', 2);
+  }
+  function block(c, node) { (node.inner || []).forEach(function (child) { statement(c, child); }); }
+  function forStatement(c, node) {
+    var init = node.inner[0], test = node.inner[2], next = node.inner[3];
+    if (init.kind) {
+      insert(c, begin(c, node), stepCall(step(c, 'statement', init, undefined, end(c, init))));
+      declarations(c, init);
     }
-    function insert(offset, what, order) { inserts.push([offset, order || 0, what]); }
-    function begin(node) { return index(node.range.begin.offset); }
-    // Just past the node's last token.
-    function end(node) { var last = node.range.end; return index(last.offset + last.tokLen); }
-    // Just past the statement's semicolon, when it has one.
-    function statementEnd(node) {
-      var at = end(node);
-      if (node.kind === 'CompoundStmt') return at;
-      while (at < text.length && /\s/.test(text[at])) ++at;
-      return text[at] === ';' ? at + 1 : end(node);
+    if (test.kind) condition(c, test);
+    if (next.kind) {
+      var number = step(c, 'statement', next, undefined, end(c, next));
+      insert(c, begin(c, next), '(::morvu_step(' + number + ', __builtin_frame_address(0)), ');
+      insert(c, end(c, next), ')', 1);
     }
-    function step(kind, node, at, stop) {
-      at = at === undefined ? begin(node) : at;
-      stop = stop === undefined ? statementEnd(node) : stop;
-      var p = place(at);
-      steps.push({kind: kind, line: p[0], column: p[1], offset: at, 'function': fn.name,
-                  text: text.slice(at, stop).split(/\s+/).filter(Boolean).join(' ')});
-      return steps.length - 1;
-    }
-    function stepCall(number) { return '::morvu_step(' + number + ', __builtin_frame_address(0)); '; }
-    function call(kind, node) {
-      insert(begin(node), stepCall(step(kind, node)));
-    }
-    function condition(node) {
-      var number = step('condition', node, undefined, end(node));
-      insert(begin(node), '::morvu_step_if(' + number + ', __builtin_frame_address(0), (');
-      insert(end(node), '))', 1);
-    }
-    function fail(why, node) {
-      throw new Error('step_source: ' + why + ' at line ' + place(begin(node))[0] + ' is not stepped');
-    }
-    function declarations(node) {
-      (node.inner || []).forEach(function (child) {
-        if (child.kind === 'VarDecl') {
-          var p = place(begin(child));
-          fn.declarations.push({name: child.name, line: p[0], column: p[1], offset: begin(child)});
-        }
-      });
-    }
-    // A branch or a loop's body: a block, or one statement made one.
-    function body(node) {
-      if (node.kind === 'CompoundStmt') return block(node);
-      insert(begin(node), '{ ');
-      statement(node);
-      insert(statementEnd(node), ' }', 2);
-    }
-    function block(node) { (node.inner || []).forEach(statement); }
-    function statement(node) {
-      var kind = node.kind, inner = node.inner || [];
-      if (STEPPED_ALONE.indexOf(kind) >= 0) fail(kind, node);
-      if (kind === 'CompoundStmt') {
-        block(node);
-      } else if (kind === 'NullStmt') {
-        // nothing runs
-      } else if (kind === 'IfStmt') {
-        if (node.hasInit || node.hasVar) fail('an if with a declaration', node);
-        condition(inner[0]);
-        body(inner[1]);
-        if (node.hasElse) body(inner[2]);
-      } else if (kind === 'WhileStmt') {
-        if (node.hasVar) fail('a while with a declaration', node);
-        condition(inner[0]);
-        body(inner[1]);
-      } else if (kind === 'ForStmt') {
-        var init = inner[0], test = inner[2], next = inner[3], loop = inner[4];
-        if (init.kind) {
-          insert(begin(node), stepCall(step('statement', init, undefined, end(init))));
-          declarations(init);
-        }
-        if (test.kind) condition(test);
-        if (next.kind) {
-          var number = step('statement', next, undefined, end(next));
-          insert(begin(next), '(::morvu_step(' + number + ', __builtin_frame_address(0)), ');
-          insert(end(next), ')', 1);
-        }
-        body(loop);
-      } else if (kind === 'ReturnStmt') {
-        call('return', node);
-        if (inner.length) {
-          insert(begin(inner[0]), '::morvu_step_returns(');
-          insert(end(inner[0]), ')', 1);
-        }
-      } else {
-        if (kind === 'DeclStmt') declarations(node);
-        call('statement', node);
+    body(c, node.inner[4]);
+  }
+  function statement(c, node) {
+    var kind = node.kind, inner = node.inner || [];
+    if (STEPPED_ALONE.indexOf(kind) >= 0) fail(c, kind, node);
+    if (kind === 'CompoundStmt') {
+      block(c, node);
+    } else if (kind === 'NullStmt') {
+      // nothing runs
+    } else if (kind === 'IfStmt') {
+      if (node.hasInit || node.hasVar) fail(c, 'an if with a declaration', node);
+      condition(c, inner[0]);
+      body(c, inner[1]);
+      if (node.hasElse) body(c, inner[2]);
+    } else if (kind === 'WhileStmt') {
+      if (node.hasVar) fail(c, 'a while with a declaration', node);
+      condition(c, inner[0]);
+      body(c, inner[1]);
+    } else if (kind === 'ForStmt') {
+      forStatement(c, node);
+    } else if (kind === 'ReturnStmt') {
+      call(c, 'return', node);
+      if (inner.length) {
+        insert(c, begin(c, inner[0]), '::morvu_step_returns(');
+        insert(c, end(c, inner[0]), ')', 1);
       }
+    } else {
+      if (kind === 'DeclStmt') declarations(c, node);
+      call(c, 'statement', node);
     }
-    function define(node) {
-      var parts = (node.inner || []).filter(function (child) { return child.kind; });
-      var last = parts[parts.length - 1];
-      if (!last || last.kind !== 'CompoundStmt') return;
-      fn = {name: node.name, declarations: []};
-      parts.forEach(function (part) {
-        if (part.kind === 'ParmVarDecl' && 'name' in part) {
-          var p = place(begin(part));
-          fn.declarations.push({name: part.name, line: p[0], column: p[1], offset: begin(part)});
-        }
-      });
-      functions.push(fn);
-      block(last);
-      var statements = (last.inner || []).filter(function (child) { return child.kind; });
-      var valued = !/^void/.test(node.type.qualType);
-      if (!valued && !(statements.length && statements[statements.length - 1].kind === 'ReturnStmt')) {
-        var closing = end(last) - 1;
-        insert(closing, stepCall(step('end', last, closing, closing + 1)));
-      }
+  }
+  function define(c, node) {
+    var parts = (node.inner || []).filter(function (child) { return child.kind; });
+    var last = parts[parts.length - 1];
+    if (!last || last.kind !== 'CompoundStmt') return;
+    c.fn = {name: node.name, declarations: []};
+    parts.forEach(function (part) { if (part.kind === 'ParmVarDecl' && 'name' in part) declare(c, part); });
+    c.functions.push(c.fn);
+    block(c, last);
+    var statements = (last.inner || []).filter(function (child) { return child.kind; });
+    var valued = !/^void/.test(node.type.qualType);
+    if (!valued && !(statements.length && statements[statements.length - 1].kind === 'ReturnStmt')) {
+      var closing = end(c, last) - 1;
+      insert(c, closing, stepCall(step(c, 'end', last, closing, closing + 1)));
     }
-    // Every function defined in the operation's own file.
-    function walk(node, ours) {
-      ours = '_ours' in node ? node._ours : ours;
-      if (node.kind === 'FunctionDecl' && ours) define(node);
-      else if (node.kind === 'NamespaceDecl') (node.inner || []).forEach(function (c) { walk(c, ours); });
-    }
-    function result() {
-      // At one offset: what closes there (the inner first), then what opens
-      // there in the order the walk opened it (the outer first).
-      var sequence = inserts.map(function (e, i) { return [e, i]; }).sort(function (a, b) {
-        var x = a[0], y = b[0];
-        return x[0] - y[0] || (x[1] ? 0 : 1) - (y[1] ? 0 : 1) || x[1] - y[1] || a[1] - b[1];
-      });
-      var out = [], at = 0;
-      sequence.forEach(function (e) {
-        out.push(text.slice(at, e[0][0]), e[0][2]);
-        at = e[0][0];
-      });
-      out.push(text.slice(at));
-      return out.join('');
-    }
-    return {walk: walk, result: result, steps: steps, functions: functions};
+  }
+  // Every function defined in the operation's own file.
+  function walk(c, node, ours) {
+    ours = '_ours' in node ? node._ours : ours;
+    if (node.kind === 'FunctionDecl' && ours) define(c, node);
+    else if (node.kind === 'NamespaceDecl') (node.inner || []).forEach(function (child) { walk(c, child, ours); });
+  }
+  function result(c) {
+    // At one offset: what closes there (the inner first), then what opens
+    // there in the order the walk opened it (the outer first).
+    var sequence = c.inserts.map(function (e, i) { return [e, i]; }).sort(function (a, b) {
+      var x = a[0], y = b[0];
+      return x[0] - y[0] || (x[1] ? 0 : 1) - (y[1] ? 0 : 1) || x[1] - y[1] || a[1] - b[1];
+    });
+    var out = [], at = 0;
+    sequence.forEach(function (e) {
+      out.push(c.text.slice(at, e[0][0]), e[0][2]);
+      at = e[0][0];
+    });
+    out.push(c.text.slice(at));
+    return out.join('');
   }
 
   // Which nodes are in the operation's own file: the dump names a file only
@@ -223,14 +220,14 @@
   // `named` is the file's name as the copy's #line gives it to the debug
   // information.
   function instrument(text, dump, operation, named) {
-    var stepper = Stepper(text), state = {file: ''};
+    var c = Stepper(text), state = {file: ''};
     parseDump(dump).forEach(function (node) {
       markFiles(node, state, operation);
-      stepper.walk(node, false);
+      walk(c, node, false);
     });
-    if (stepper.steps.length === 0) throw new Error('step_source: no statement of ' + operation + ' found');
-    return {source: '#include "web/step_calls.h"\n#line 1 "' + named + '"\n' + stepper.result(),
-            steps: stepper.steps, functions: stepper.functions};
+    if (c.steps.length === 0) throw new Error('step_source: no statement of ' + operation + ' found');
+    return {source: '#include "web/step_calls.h"\n#line 1 "' + named + '"\n' + result(c),
+            steps: c.steps, functions: c.functions};
   }
 
   // The statements file as the build has written it (one space a level).

@@ -4,9 +4,10 @@
 // values}; out: 'progress', 'loaded', 'built' (the diagnostics), 'checked'
 // (the verdicts), 'stepped' (the steps of a list, after a check its first
 // failing one), 'failed'.
-/* global MorvuLab, morvuLabSources */
+/* global MorvuLab, MorvuLabSteps, morvuLabSources */
 'use strict';
-importScripts('step_source.js', 'step_table.js', 'step_reader.js', 'sources.js', 'words.js', 'lab.js');
+importScripts('step_source.js', 'step_table.js', 'step_reader.js', 'sources.js', 'words.js', 'lab.js',
+              'lab_steps.js');
 
 var compiler = null, harnessCache = {}, ownModules = {}, stepped = null;
 
@@ -76,7 +77,7 @@ function step(message, loaded) {
   return Promise.resolve(loaded || loadCompiler()).then(function (c) {
     var same = stepped && stepped.program === message.program && stepped.source === message.source;
     var built = same ? Promise.resolve(stepped.built)
-      : MorvuLab.buildStepped(c.cc, morvuLabSources, message.program, message.source, harnessCache);
+      : MorvuLabSteps.buildStepped(c.cc, morvuLabSources, message.program, message.source, harnessCache);
     return built.then(function (b) {
       if (!b.ok) {
         postMessage({type: 'built', ok: false, diagnostics: b.diagnostics, stderr: b.stderr, time: performance.now() - t0});
@@ -90,7 +91,7 @@ function step(message, loaded) {
           return MorvuLab.firstInFile(text, b.file);
         });
       };
-      return MorvuLab.stepLearner(b, message.values, locate).then(function (run) {
+      return MorvuLabSteps.stepLearner(b, message.values, locate).then(function (run) {
         postMessage({type: 'stepped', id: message.id, list: message.list || 'your list', values: message.values,
                      steps: run.steps, header: run.header, unfinished: run.unfinished, stopped: run.stopped,
                      table: b.table, built: built, timings: same ? null : b.timings,
