@@ -27,14 +27,26 @@ foreach(program IN LISTS MORVU_PROGRAMS)
        ${PROJECT_SOURCE_DIR}/${operation_header})
 endforeach()
 
-set(lab_files index.html view.js lab.css lab.js words.js worker.js compiler.mjs)
-set(lab_copies)
+set(lab_files view.js lab.css lab.js lab_steps.js words.js worker.js compiler.mjs)
+set(lab_copies ${lab_dir}/index.html)
 foreach(file IN LISTS lab_files)
   list(APPEND lab_copies ${lab_dir}/${file})
   add_custom_command(OUTPUT ${lab_dir}/${file}
                      COMMAND ${CMAKE_COMMAND} -E copy ${lab_sources}/${file} ${lab_dir}/${file}
                      DEPENDS ${lab_sources}/${file})
 endforeach()
+# The project's own stepping, which the lab's worker runs on a learner's code.
+foreach(file IN ITEMS step_source.js step_table.js step_reader.js)
+  list(APPEND lab_copies ${lab_dir}/${file})
+  add_custom_command(OUTPUT ${lab_dir}/${file}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${web_sources}/${file} ${lab_dir}/${file}
+                     DEPENDS ${web_sources}/${file})
+endforeach()
+# The lab's page with the site's step view in it.
+add_custom_command(OUTPUT ${lab_dir}/index.html
+                   COMMAND ${Python3_EXECUTABLE} ${lab_sources}/lab_sources.py --page
+                           ${lab_sources}/index.html ${web_sources}/index.html ${lab_dir}/index.html
+                   DEPENDS ${lab_sources}/index.html ${web_sources}/index.html ${lab_sources}/lab_sources.py)
 set(lab_compiler_files bundle.js llvm.core.wasm llvm.core2.wasm llvm.core3.wasm llvm.core4.wasm
                        llvm-resources.tar)
 foreach(file IN LISTS lab_compiler_files)
@@ -54,6 +66,7 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/web/COMPILER-LICENSE ${lab_sources}/lab_sources.py
           ${lab_sources}/node_heap.h ${lab_sources}/lab_heap.cpp
           ${PROJECT_SOURCE_DIR}/list/nodes/node.h ${PROJECT_SOURCE_DIR}/web/own_list.cpp
+          ${PROJECT_SOURCE_DIR}/web/step_calls.h
           ${lab_operation_files})
 
 # The plain site beside the lab, its front page with a way to it.

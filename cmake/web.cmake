@@ -120,11 +120,14 @@ endforeach()
 
 # The stepping modules, one a program beside its own: the entry of a
 # learner's list over a copy of the program's operation file with a step call
-# before each of its statements (web/step_source.py, from the compiler's own
+# before each of its statements (web/step_source.js, from the compiler's own
 # syntax tree), compiled at -O0, where every local lives in the module's
 # memory at the place its debug information gives. Its site script holds the
 # operation's source, its statements and its functions' variables
 # (web/step_table.py), which the site's copy of the module does not carry.
+# The instrumenter and the reader of the variables are JavaScript, one of
+# each, which the lab's worker runs on a learner's code too.
+find_program(MORVU_NODE node REQUIRED)
 set(stepped_morvu_9 morvu_9/remove_outside_range.cpp)
 set(stepped_morvu_3 morvu_3/insert_abs_after_negatives.cpp)
 set(stepped_morvu_10 morvu_10/remove_last_negative.cpp)
@@ -139,9 +142,9 @@ foreach(program IN LISTS MORVU_PROGRAMS)
   set(statements ${PROJECT_BINARY_DIR}/web/${program}_statements.json)
   add_custom_command(
     OUTPUT ${stepped_copy} ${statements}
-    COMMAND ${Python3_EXECUTABLE} ${web_sources}/step_source.py ${CMAKE_CXX_COMPILER}
+    COMMAND ${MORVU_NODE} ${web_sources}/step_source.js ${CMAKE_CXX_COMPILER}
             ${PROJECT_SOURCE_DIR} ${operation} ${stepped_copy} ${statements}
-    DEPENDS ${web_sources}/step_source.py ${PROJECT_SOURCE_DIR}/${operation}
+    DEPENDS ${web_sources}/step_source.js ${PROJECT_SOURCE_DIR}/${operation}
     COMMENT "Putting a step before each statement of ${operation}")
   add_library(${program}_stepped OBJECT ${stepped_copy})
   target_link_libraries(${program}_stepped PRIVATE morvu_list)
@@ -158,11 +161,12 @@ foreach(program IN LISTS MORVU_PROGRAMS)
   add_custom_command(
     OUTPUT ${MORVU_SITE_DIR}/${program}.steps.js
     COMMAND ${CMAKE_COMMAND} -E make_directory ${MORVU_SITE_DIR}
-    COMMAND ${Python3_EXECUTABLE} ${web_sources}/step_table.py ${program}
+    COMMAND ${Python3_EXECUTABLE} ${web_sources}/step_table.py ${MORVU_NODE} ${program}
             ${steps_bin}/${program}_steps.js ${steps_bin}/${program}_steps.wasm
             ${PROJECT_SOURCE_DIR} ${operation} ${statements} ${web_sources}/step_reader.js
             ${MORVU_SITE_DIR}/${program}.steps.js
-    DEPENDS ${program}_steps ${web_sources}/step_table.py ${web_sources}/wasm_module.py
+    DEPENDS ${program}_steps ${web_sources}/step_table.py ${web_sources}/step_table.js
+            ${web_sources}/wasm_module.py
             ${web_sources}/step_reader.js ${statements} ${PROJECT_SOURCE_DIR}/${operation}
     COMMENT "Placing ${program}'s steps in the site")
   list(APPEND site_programs ${MORVU_SITE_DIR}/${program}.steps.js)

@@ -30,6 +30,7 @@ BUILT = {
     "docs/changelog.gz", "docs/copyright",
     "compile_commands.json", "install_manifest.txt", "morvu_programs.txt", "lab/sources.js",
     "lab/index.html",
+    "programs.js",  # the site's contract, which the lab's page loads from beside it
 }
 # The first folders of the paths of a build tree or an install.
 BUILT_ROOTS = ("build", "bin", "share", "lib", "usr", "site", "man1", "windows")

@@ -1,4 +1,4 @@
-// The calls web/step_source.py puts into a stepping module's copy of an
+// The calls web/step_source.js puts into a stepping module's copy of an
 // operation file: one before each statement, around each condition and
 // around each returned value, each with the statement's number and the
 // calling function's frame base, from which the host reads its variables
@@ -15,5 +15,13 @@ void morvu_step_value(double value);
 template <class T>
 T morvu_step_returns(T value) {
   morvu_step_value(static_cast<double>(value));
+  return value;
+}
+
+// A returned pointer (a learner's helper that finds or makes a node), told
+// as its address.
+template <class T>
+T* morvu_step_returns(T* value) {
+  morvu_step_value(static_cast<double>(reinterpret_cast<__UINTPTR_TYPE__>(value)));
   return value;
 }

@@ -8,7 +8,8 @@
 
 // table: the site script's morvuSteps[NAME]; memory(): the module's memory
 // buffer now; layout: {size, next, header, head()}, the node's shape and the
-// list's head as the module's entry gives them (web/own_list.cpp).
+// list's head as the module's entry gives them (web/own_list.cpp), and
+// `unset`, the Next of a node made and not yet set where a heap marks it.
 function morvuStepRecorder(table, memory, layout, most) {
   var functions = {};
   table.functions.forEach(function (f) { functions[f.name] = f; });
@@ -53,7 +54,10 @@ function morvuStepRecorder(table, memory, layout, most) {
   function nodes(data, frames, cap) {
     var found = {}, order = [];
     function walk(address) {
-      while (address !== 0 && !found[address] && order.length < cap) {
+      // An address the memory does not hold (the lab's mark of a Next
+      // never set) is no node.
+      while (address !== 0 && !found[address] && order.length < cap &&
+             address + layout.next + 4 <= data.byteLength) {
         found[address] = node(data, address);
         order.push(address);
         address = found[address].next;
@@ -132,6 +136,7 @@ function morvuStepWords(table, steps, i, layout) {
   var statement = table.steps[step.statement], words = [];
   function holding(at, address) {
     if (address === 0) return 'nil';
+    if (address === layout.unset) return 'no node: it was never set';
     if (layout.header && address === at.head) return 'the header node';
     var n = at.nodes[address];
     if (!n) return 'the address ' + address;
@@ -193,6 +198,12 @@ function morvuStepWords(table, steps, i, layout) {
       }
     });
     step.released.forEach(function (r) { words.push('the node that held ' + r.value + ' is released'); });
+    // The list from its head now ends at a Next that holds no node.
+    var cut = cutAt(step);
+    if (cut && cutAt(before) !== cut) {
+      words.push('the list is cut after ' + step.nodes[cut].value +
+                 (step.nodes[cut].next === layout.unset ? ': its Next was never set' : ': its Next holds no node'));
+    }
   }
   if (statement.kind === 'condition') {
     words.push(statement.text + ' is ' + (step.value ? 'true' : 'false'));
@@ -204,7 +215,19 @@ function morvuStepWords(table, steps, i, layout) {
 
   function returned(value) {
     var f = table.functions.filter(function (fn) { return fn.name === top.function; })[0];
+    if (f && f.returns && f.returns.holds === 'pointer') return holding(step, value);
     return f && f.returns && f.returns.truth ? String(value !== 0) : String(value);
+  }
+  // The last node the list's head reaches when its Next is neither nil nor a
+  // node; else null.
+  function cutAt(at) {
+    var seen = {}, address = at.head, last = null;
+    while (address !== 0 && at.nodes[address] && !seen[address] && !at.nodes[address].released) {
+      seen[address] = true;
+      last = address;
+      address = at.nodes[address].next;
+    }
+    return last !== null && address !== 0 && !at.nodes[address] && !seen[address] ? last : null;
   }
   function headerName(at) {
     var ref = at.frames[0].variables.filter(function (v) { return v.reference && v.pointer === at.head; })[0];

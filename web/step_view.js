@@ -1,5 +1,5 @@
 // Step by step: the steps the stepping module recorded, one before each
-// statement of the operation (web/step_source.py), each with its line, the
+// statement of the operation (web/step_source.js), each with its line, the
 // variables of every function then running and the nodes they and the
 // list's head reach, read from the module's memory, and its words
 // (web/step_reader.js); drawn by web/step_drawing.js.
@@ -22,14 +22,22 @@
     $('step-file').textContent = table.file;
   }
 
-  page.showSteps = function (program, message) {
-    var table = page.contract.steps(program.name);
+  // table: the steps' source and statements, the program's stepping
+  // module's unless given (the lab's, of a learner's code).
+  page.showSteps = function (program, message, table) {
+    table = table || page.contract.steps(program.name);
     var steps = message.steps.slice();
+    var last = steps[steps.length - 1];
+    function ended(title, words, line) {
+      steps.push({line: line || 0, frames: last ? last.frames : [], nodes: last ? last.nodes : {},
+                  head: last ? last.head : 0, order: last ? last.order : [], made: [], released: [],
+                  title: title, words: words});
+    }
     if (message.unfinished) {
-      var last = steps[steps.length - 1];
-      steps.push({line: 0, frames: last.frames, nodes: last.nodes, head: last.head, order: last.order,
-                  made: [], released: [], title: 'The operation did not end within ' + message.steps.length + ' steps',
-                  words: 'the operation was ended here'});
+      ended('The operation did not end within ' + message.steps.length + ' steps', 'the operation was ended here');
+    } else if (message.stopped) {
+      // A run its harness stopped (the lab's): where and why.
+      ended(message.stopped.title, message.stopped.words, message.stopped.line);
     }
     stepView = {steps: steps, at: 0, header: message.header, table: table};
     showSource(table);

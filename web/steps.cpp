@@ -1,5 +1,5 @@
 // The stepping modules' step calls (web/step_calls.h), which
-// web/step_source.py puts before each statement of the operation's copy. Each
+// web/step_source.js puts before each statement of the operation's copy. Each
 // passes its statement's number, the calling function's frame base and the
 // code address of the call (an offset into the module's file, as the failure
 // report's address is) to the host, which reads the list and the function's

@@ -22,7 +22,8 @@ import urllib.parse
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_test import Page, QuietHandler, run_checks  # noqa: E402
+from page_test import (Page, QuietHandler, arrows_from, drawn_step, first_statement,  # noqa: E402
+                       run_checks, step_after, step_on_own_list)
 
 # The compiler's first load and a check of the five programs fit well inside.
 TIMEOUT = 120
@@ -202,6 +203,145 @@ def an_endless_loop_is_stopped_and_stop_works(page):
     assert rows and all(r[3] == "same" for r in rows), rows
 
 
+def shown_steps(page):
+    """Every step of the step view: (its line, the words, the list's values)."""
+    until(page, lambda: page.element("stepping").is_displayed(), "the steps", TIMEOUT)
+    page.element("step-first").click()
+    steps = []
+    for _ in range(int(page.text("step-count"))):
+        values = page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#step-drawing .snodes:not(.apart) .value'))"
+            ".map(function (e) { return e.textContent; })")
+        steps.append((page.text("step-line"), page.text("step-words"), values))
+        if page.element("step-forward").is_enabled():
+            page.element("step-forward").click()
+    return steps
+
+
+def step_learner(page, program, text, values):
+    """Steps text as program's operation on values, in the lab."""
+    set_source(page, program, text)
+    box = page.element("lab-list")
+    box.clear()
+    box.send_keys(values)
+    page.driver.execute_script("morvuPage.hideSteps();")
+    page.element("lab-step").click()
+    until(page, lambda: page.element("stepping").is_displayed() or page.element("lab-step").is_enabled(),
+          "the steps of %s" % program)
+    assert page.element("stepping").is_displayed(), "%s: no steps: %s" % (program, page.text("lab-status"))
+
+
+# A list each that takes every branch of the operation.
+STEPPED_LISTS = [("morvu_9", "30 1 -40 5"), ("morvu_3", "-7 2 -1"), ("morvu_10", "3 -7 5 -2"),
+                 ("morvu_7", "3 9 -4"), ("morvu_5", "1 3 5 8")]
+
+
+# What the lab's heap writes into a made node's Value (web/lab/lab_heap.cpp),
+# for a width of 4 and of 1.
+UNSET_VALUES = {"-1515870811", "-91"}
+
+
+def by_the_heap(mine, theirs):
+    """Whether a step of the lab and of the site differ only by what their
+    heaps hold in a node just made: the site's plain heap some leftover (0
+    in a fresh block), the lab's its marks, which a write then changes."""
+    if UNSET_VALUES & set(mine[2]):
+        return len(mine[2]) == len(theirs[2]) and \
+            all(a == b or a in UNSET_VALUES for a, b in zip(mine[2], theirs[2]))
+    # A field written with what the site's block held by chance: a change
+    # in the lab's words alone.
+    kept = [w for w in mine[1].split("; ")
+            if not re.fullmatch(r"\w+->(Next now points to nil|Value is now -?\d+)", w)]
+    return mine[2] == theirs[2] and ("; ".join(kept) or "nothing changed") == theirs[1]
+
+
+def a_learners_code_is_stepped_as_the_programs_own(page):
+    """The program's own operation, pasted as a learner's code, steps as the
+    site's step view steps the program's build: the same lines, the same
+    words, the same lists drawn, for every program (but what a node just
+    made holds before its fields are written, which the two heaps fill
+    apart). The lab's steps come from
+    the learner's code alone (its syntax tree and debug information, read in
+    the page), the site's from the build."""
+    for program, values in STEPPED_LISTS:
+        step_on_own_list(page, program, values)
+        theirs = shown_steps(page)
+        open_lab(page)
+        step_learner(page, program, own_source(page, program), values)
+        mine = shown_steps(page)
+        assert len(mine) > 3, (program, mine)
+        for i, (a, b) in enumerate(zip(mine, theirs)):
+            assert a[0] == b[0], "%s on %s, step %d: the lab's %r, the site's %r" % (program, values, i + 1, a, b)
+            assert a == b or by_the_heap(a, b), \
+                "%s on %s, step %d: the lab's %r, the site's %r" % (program, values, i + 1, a, b)
+        assert mine[-1][2] == theirs[-1][2], (program, mine[-1], theirs[-1])
+        assert len(mine) == len(theirs), "%s: %d steps, the site's %d" % (program, len(mine), len(theirs))
+        source = page.text("step-source").split("\n")
+        assert mine[0][0] == "line %d" % first_statement(source, page.text("step-file")), mine[0]
+        print("     %s: stepped in the lab in %s ms" % (program, page.element("lab-stepped").get_attribute("data-time")))
+    # The pointers drawn: after the node is made, inserted ends at a box
+    # apart; after current->Next = inserted the list reads -7 7 2.
+    step_learner(page, "morvu_3", own_source(page, "morvu_3"), "-7 2")
+    step_after(page, "PNode inserted = NewNode<TNode>();")
+    listed, apart, arrows = drawn_step(page)
+    ends = arrows_from(arrows, "pointer", "inserted")
+    assert listed == ["-7", "2"] and len(ends) == 1 and ends[0][3] is True, (listed, arrows)
+    step_after(page, "current->Next = inserted;")
+    listed, apart, arrows = drawn_step(page)
+    assert listed == ["-7", "7", "2"] and [e[2] for e in arrows_from(arrows, "link", "7")] == ["2"], arrows
+    assert page.text("step-words") == "current->Next now points to the node holding 7", page.text("step-words")
+
+
+def code_nobody_has_seen_is_stepped(page):
+    """A learner's own way of writing morvu_3's insertion (a for loop, a
+    helper function, other names) is stepped at its own lines, its own
+    pointers drawn; the slip of a left-out link is shown, after Check, in
+    the step view on the first list that differs, at the step it cuts."""
+    open_lab(page)
+    text = own_source(page, "morvu_3")
+    start = text.index("void InsertAbsAfterNegatives")
+    mine = text[:start] + """static PNode Made(PNode after, PNode before) {
+  PNode fresh = NewNode<TNode>();
+  fresh->Value = AbsoluteValue(after->Value);
+  fresh->Next = before;
+  return fresh;
+}
+
+void InsertAbsAfterNegatives(PNode& Header) {
+  if (Header == nullptr) return;
+  for (PNode walker = Header->Next; walker != nullptr; walker = walker->Next) {
+    if (walker->Value < 0) walker = walker->Next = Made(walker, walker->Next);
+  }
+}
+
+}  // namespace morvu::i32
+"""
+    step_learner(page, "morvu_3", mine, "-4 6")
+    steps = shown_steps(page)
+    lines = mine.split("\n")
+    marked = [lines[int(line.split()[1]) - 1].strip() for line, _, _ in steps if line.startswith("line ")]
+    for statement in ["PNode fresh = NewNode<TNode>();", "fresh->Next = before;", "return fresh;",
+                      "if (walker->Value < 0) walker = walker->Next = Made(walker, walker->Next);"]:
+        assert statement in marked, (statement, marked)
+    assert steps[-1][2] == ["-4", "4", "6"], steps[-1]
+    words = [w for _, w, _ in steps]
+    assert any(w.startswith("InsertAbsAfterNegatives calls Made: after points to the node holding -4") for w in words), words
+    assert "Made returns the node holding 4" in " ".join(words) and "a new node, fresh" in " ".join(words), words
+    # The slip, checked: the step view opens on the first list that differs.
+    slipped = text.replace("      inserted->Next = following;\n", "", 1)
+    rows, _ = check(page, "morvu_3", slipped)
+    first = [r for r in rows if r[3] != "same"][0]
+    until(page, lambda: page.element("stepping").is_displayed(), "the steps of the first failing list")
+    assert page.text("lab-stepped").startswith("The steps of your operation on " + first[0].split(":")[0] + " ("), \
+        (page.text("lab-stepped"), first)
+    step_after(page, "current->Next = inserted;")
+    value = str(abs(int([v for v in first[0].split(": ")[1].split() if int(v) < 0][0])))
+    assert page.text("step-words") == ("current->Next now points to the node holding %s; the list is cut after %s: "
+                                       "its Next was never set" % (value, value)), page.text("step-words")
+    listed, _, arrows = drawn_step(page)
+    assert listed[-1] == value and arrows_from(arrows, "link", value) == [], (listed, arrows)
+
+
 def code_in_the_address_is_shown_not_run(page):
     code = "int broken( {\n"
     open_lab(page, fragment="#" + urllib.parse.urlencode({"program": "morvu_7", "code": code}))
@@ -281,6 +421,8 @@ CHECKS = [
     slips_are_told_where_they_happen,
     a_syntax_error_shows_clangs_message_at_its_line,
     an_endless_loop_is_stopped_and_stop_works,
+    a_learners_code_is_stepped_as_the_programs_own,
+    code_nobody_has_seen_is_stepped,
     code_in_the_address_is_shown_not_run,
     the_lab_fits_a_phone,
     the_unpacked_lab_zip_works_served_and_says_how_from_a_file,
@@ -292,6 +434,7 @@ def main(argv):
     site = argv[1]
     checks = [c for c in CHECKS if not argv[2:] or c.__name__ in argv[2:]]
     return run_checks("lab test", site, checks, lambda page, check: check(page))
+
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))

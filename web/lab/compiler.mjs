@@ -1,5 +1,7 @@
 // The compiler as the lab calls it: clang++ over a tree of files given by
-// path, resolving to {ok, files, stderr} whether it succeeded or not.
+// path, resolving to {ok, files, stderr, stdout} whether it succeeded or not
+// (stderr has the standard output too; stdout is it alone, as a syntax
+// tree's dump comes).
 // progress({doneLength, totalLength}) is told while the compiler's files
 // load, on its first run.
 export function wrap(runClang, runLLVM, progress) {
@@ -22,15 +24,20 @@ export function wrap(runClang, runLLVM, progress) {
     return out;
   }
   async function run(command, args, files) {
-    let stderr = '';
+    let stderr = '', stdout = '';
     const options = {stderr: (bytes) => { if (bytes) stderr += decoder.decode(bytes, {stream: true}); },
-                     stdout: (bytes) => { if (bytes) stderr += decoder.decode(bytes, {stream: true}); },
+                     stdout: (bytes) => {
+                       if (!bytes) return;
+                       const text = decoder.decode(bytes, {stream: true});
+                       stderr += text;
+                       stdout += text;
+                     },
                      fetchProgress: progress || (() => {})};
     try {
       const out = await command(args, tree(files), options);
-      return {ok: true, files: flat(out, '', {}), stderr};
+      return {ok: true, files: flat(out, '', {}), stderr, stdout};
     } catch (error) {
-      if (error && typeof error.code === 'number' && error.files) return {ok: false, files: flat(error.files, '', {}), stderr};
+      if (error && typeof error.code === 'number' && error.files) return {ok: false, files: flat(error.files, '', {}), stderr, stdout};
       throw error;
     }
   }

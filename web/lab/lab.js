@@ -88,7 +88,12 @@
     var file = e.operation.replace(/^.*\//, 'learner/');
     var files = Object.assign({}, sources.files);
     files[file] = source;
-    var timings = {};
+    return buildFile(cc, files, program, file, file, source, cache, {}, []);
+  }
+
+  // Compiles `compiled` (the learner's file `file`, or a copy of it that
+  // names it) and links it with the harness.
+  function buildFile(cc, files, program, compiled, file, source, cache, timings, extra) {
     var t0 = now();
     var harness = cache[program] ? Promise.resolve(cache[program]) : Promise.all([
       cc(harnessFlags.concat(['-DMORVU_OWN_LIST_' + program, '-c', 'web/own_list.cpp', '-o', 'own.o']),
@@ -104,7 +109,7 @@
     return harness.then(function (objects) {
       timings.harness = now() - t0;
       t0 = now();
-      return cc(learnerFlags.concat(['-c', file, '-o', 'learner.o']), files).then(function (r) {
+      return cc(learnerFlags.concat(extra, ['-c', compiled, '-o', 'learner.o']), files).then(function (r) {
         timings.compile = now() - t0;
         var said = diagnostics(r.stderr, file);
         if (!r.ok) return {ok: false, stderr: r.stderr, diagnostics: said, timings: timings};
@@ -196,7 +201,7 @@
       var error = new Error('lab fault');
       stopped = {fault: fault, address: address >>> 0, write: write === 1, offsets: wasmOffsets(error.stack)};
       throw error;
-    }}};
+    }, lab_step: function () {}, lab_step_value: function () {}, lab_node: function () {}}};
     var instance = new WebAssembly.Instance(module, imports);
     x = instance.exports;
     memory = x.memory;
@@ -309,7 +314,7 @@
     return null;
   }
 
-  var api = {STEP_CAP: STEP_CAP, exercise: exercise, emptyText: emptyText, build: build,
+  var api = {STEP_CAP: STEP_CAP, common: common, buildFile: buildFile, wasmOffsets: wasmOffsets, now: now, exercise: exercise, emptyText: emptyText, build: build,
              check: check, checkLists: checkLists, codeOffset: codeOffset,
              firstInFile: firstInFile, diagnostics: diagnostics, runLearner: runLearner};
   if (typeof module === 'object' && module.exports) module.exports = api;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "list/nodes/node_heap.h"
+#include "web/step_calls.h"
 
 namespace {
 
@@ -49,6 +50,16 @@ extern "C" {
 // The host stops the run: it throws, so this never returns.
 [[noreturn]] __attribute__((import_module("env"), import_name("lab_fault"))) void lab_fault(
     int fault, std::uintptr_t address, int write);
+
+// The steps of a stepped copy of the learner's file (web/step_calls.h), and
+// each node made and released, told to the host at once; a plain check's
+// host lets them pass.
+__attribute__((import_module("env"), import_name("lab_step"))) void lab_step(int statement,
+                                                                             const void* frame);
+__attribute__((import_module("env"), import_name("lab_step_value"))) void lab_step_value(
+    double value);
+__attribute__((import_module("env"), import_name("lab_node"))) void lab_node(const void* block,
+                                                                             int made);
 
 extern char __global_base[], __data_end[], __stack_low[], __stack_high[];
 }
@@ -96,6 +107,7 @@ void* morvu::LabTakeNode(std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) node[i] = 0xA5;
   const std::uintptr_t unset = kUnsetNext;
   __builtin_memcpy(node + size - sizeof(void*), &unset, sizeof unset);
+  lab_node(node, 1);
   return node;
 }
 
@@ -106,6 +118,7 @@ void morvu::LabGiveNode(void* node) noexcept {
       State[(address - pool) / kSlotSize] != kLive) {
     lab_fault(address == 0 ? kNull : kBadRelease, address, 1);
   }
+  lab_node(node, 0);
   State[(address - pool) / kSlotSize] = kReleasedSlot;
 }
 
@@ -142,6 +155,20 @@ double lab_steps() {
 void lab_start(double cap) {
   Steps = 0;
   StepCap = static_cast<std::uint64_t>(cap);
+}
+
+// The step calls of the stepped copy. The host takes the code address of
+// the learner's call from the engine's stack, as it does a fault's.
+[[gnu::noinline]] void morvu_step(int statement, const void* frame) {
+  lab_step(statement, frame);
+}
+[[gnu::noinline]] bool morvu_step_if(int statement, const void* frame, bool outcome) {
+  lab_step(statement, frame);
+  lab_step_value(outcome ? 1 : 0);
+  return outcome;
+}
+void morvu_step_value(double value) {
+  lab_step_value(value);
 }
 
 // The calls the compiler places in the learner's code.

@@ -12,6 +12,11 @@ lab_sources.py --link IN.html OUT.html
 
 Writes the site's front page with a way to the lab behind its header, for the
 lab's copy of the site.
+
+lab_sources.py --page LAB.html SITE.html OUT.html
+
+Writes the lab's page with the site's step view (its section "stepping")
+where LAB.html has its mark, so that the two show steps in one view.
 """
 import json
 import os
@@ -31,9 +36,29 @@ def link(page, out):
         f.write(text.replace("</header>\n", "</header>\n" + LINK, 1))
 
 
+STEP_VIEW_MARK = "<!-- the step view -->\n"
+
+
+def page(lab, site, out):
+    with open(site, encoding="utf-8") as f:
+        text = f.read()
+    start = text.find('  <section id="stepping"')
+    end = text.find("</section>\n", start)
+    if start < 0 or end < 0:
+        sys.exit(site + ": no step view (section stepping) to take")
+    with open(lab, encoding="utf-8") as f:
+        mine = f.read()
+    if STEP_VIEW_MARK not in mine:
+        sys.exit(lab + ": no mark for the step view")
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(mine.replace(STEP_VIEW_MARK, text[start:end + len("</section>\n")], 1))
+
+
 def main():
     if sys.argv[1] == "--link":
         return link(sys.argv[2], sys.argv[3])
+    if sys.argv[1] == "--page":
+        return page(sys.argv[2], sys.argv[3], sys.argv[4])
     root, out, pairs = sys.argv[1], sys.argv[2], sys.argv[3:]
     files = {}
 
@@ -45,6 +70,7 @@ def main():
     take("list/nodes/node_heap.h", "web/lab/node_heap.h")
     take("web/own_list.cpp")
     take("web/lab/lab_heap.cpp")
+    take("web/step_calls.h")
     programs = {}
     for pair in pairs:
         name, operation = pair.split("=", 1)

@@ -2,14 +2,20 @@
 // and the verdicts. Nothing is compiled or run on this thread: the worker
 // (worker.js) loads the compiler when the view first checks, and runs the
 // learner's module and the program's own.
-/* global MorvuLab, morvuLabSources */
+/* global MorvuLab, morvuLabSources, morvuPage */
 (function () {
   'use strict';
   var $ = function (id) { return document.getElementById(id); };
   // A run that has not answered by then is ended with its worker.
   var TIME_CAP_MS = 30000;
   var ADDRESS_CODE_MOST = 8192;
-  var worker = null, timer = null, running = false;
+  // As the site's step view (its page's ground, ../contract.js): longer
+  // lists are checked, not stepped.
+  var STEPPED_MOST = morvuPage.STEPPED_MOST;
+  var worker = null, timer = null, running = false, stepping = false;
+  // Each check and step asked of the worker has a number: steps that come
+  // after a later one was asked are not shown.
+  var asked = 0;
 
   var programs = Object.keys(morvuLabSources.programs);
   programs.forEach(function (name) {
@@ -130,6 +136,20 @@
         if (i === 3) td.className = r.same ? 'same' : 'differs';
         tr.appendChild(td);
       });
+      var td = document.createElement('td');
+      if (!r.refused) {
+        var button = document.createElement('button');
+        button.type = 'button';
+        button.className = 'lab-step-list';
+        button.textContent = 'Step';
+        button.setAttribute('aria-label', 'Step through ' + r.name);
+        button.addEventListener('click', function (event) {
+          event.stopPropagation();
+          stepList(r.values, r.name);
+        });
+        td.appendChild(button);
+      }
+      tr.appendChild(td);
       if (r.where) {
         tr.dataset.line = r.where.line;
         tr.addEventListener('click', function () { goTo(r.where.line, r.where.column); });
@@ -139,8 +159,33 @@
     $('lab-results').hidden = false;
   }
 
+  // The learner's steps, in the site's own step view.
+  function showStepped(m) {
+    $('lab-stepped').textContent = 'The steps of your operation on ' + m.list + ' (' +
+      (m.values.join(' ') || 'empty') + '): ' + m.steps.length + ' steps, compiled and stepped in ' +
+      Math.round(m.time) + ' ms.';
+    $('lab-stepped').hidden = false;
+    $('lab-stepped').dataset.time = Math.round(m.time);
+    $('lab-stepped').dataset.built = JSON.stringify(m.timings);
+    morvuPage.showSteps({name: program()}, m, m.table);
+  }
+
+  function stepList(list, name) {
+    if (running) return;
+    running = stepping = true;
+    $('lab-check').disabled = $('lab-step').disabled = true;
+    $('lab-stop').disabled = false;
+    $('lab-status').textContent = 'Compiling to step through it.';
+    ensureWorker().postMessage({type: 'step', program: program(), source: $('lab-source').value,
+                                values: list, list: name, id: ++asked});
+    timer = setTimeout(function () {
+      stop('Stopped after ' + TIME_CAP_MS / 1000 + ' s: the run did not end.');
+    }, TIME_CAP_MS);
+  }
+
   function finish(status) {
-    running = false;
+    running = stepping = false;
+    $('lab-step').disabled = false;
     clearTimeout(timer);
     $('lab-check').disabled = false;
     $('lab-stop').disabled = true;
@@ -182,6 +227,10 @@
         $('lab-status').dataset.time = Math.round(m.time);
         finish(wrong === 0 ? 'Same as the program on every list.'
                : 'Differs from the program on ' + wrong + ' of ' + m.results.length + ' lists.');
+      } else if (m.type === 'stepped') {
+        if (m.id !== asked) return;
+        if (stepping) finish('Stepped through ' + m.list + '.');
+        showStepped(m);
       } else if (m.type === 'failed') {
         finish('The lab failed: ' + m.error);
       }
@@ -214,17 +263,34 @@
     }
     running = true;
     $('lab-from-address').hidden = true;
-    $('lab-check').disabled = true;
+    $('lab-check').disabled = $('lab-step').disabled = true;
     $('lab-stop').disabled = false;
     showDiagnostics([]);
+    morvuPage.hideSteps();
+    $('lab-stepped').hidden = true;
     $('lab-clang-all').hidden = true;
     $('lab-results').hidden = true;
     $('lab-status').textContent = 'Compiling.';
     ensureWorker().postMessage({type: 'check', program: program(), source: $('lab-source').value,
-                                values: list});
+                                values: list, id: ++asked});
     timer = setTimeout(function () {
       stop('Stopped after ' + TIME_CAP_MS / 1000 + ' s: the run did not end.');
     }, TIME_CAP_MS);
+  });
+  // Steps the list of one's own, or the mixed list of every check.
+  $('lab-step').addEventListener('click', function () {
+    var list = values();
+    if (list.error) {
+      $('lab-status').textContent = list.error;
+      return;
+    }
+    if (list.length > STEPPED_MOST) {
+      $('lab-status').textContent = 'Stepping follows lists of up to ' + STEPPED_MOST + ' elements; Check takes any.';
+      return;
+    }
+    var lists = MorvuLab.checkLists(4);
+    if (list.length > 0) stepList(list, 'your list');
+    else stepList(lists[lists.length - 1].values, lists[lists.length - 1].name);
   });
   $('lab-stop').addEventListener('click', function () { stop('Stopped.'); });
   $('lab-empty').addEventListener('click', function () { start(MorvuLab.emptyText(morvuLabSources, program())); });
@@ -233,6 +299,8 @@
     describe();
     start(MorvuLab.emptyText(morvuLabSources, program()));
     $('lab-results').hidden = true;
+    morvuPage.hideSteps();
+    $('lab-stepped').hidden = true;
     showDiagnostics([]);
   });
   $('lab-source').addEventListener('input', function () {
@@ -253,6 +321,6 @@
     var folder = decodeURIComponent(location.pathname).replace(/\/lab\/[^/]*$/, '');
     $('lab-serve').textContent = 'python3 -m http.server --bind 127.0.0.1 -d \'' + folder + '\'';
     $('lab-served').hidden = false;
-    $('lab-check').disabled = true;
+    $('lab-check').disabled = $('lab-step').disabled = true;
   }
 })();

@@ -1,12 +1,15 @@
 // The lab's worker: the compiler, the learner's module and the program's own
 // run here, never on the page's thread. Messages in: {type: 'load'},
-// {type: 'check', program, source, values}; out: 'progress', 'loaded',
-// 'built' (the diagnostics), 'checked' (the verdicts), 'failed'.
-/* global MorvuLab, morvuLabSources */
+// {type: 'check', program, source, values}, {type: 'step', program, source,
+// values}; out: 'progress', 'loaded', 'built' (the diagnostics), 'checked'
+// (the verdicts), 'stepped' (the steps of a list, after a check its first
+// failing one), 'failed'.
+/* global MorvuLab, MorvuLabSteps, morvuLabSources */
 'use strict';
-importScripts('sources.js', 'words.js', 'lab.js');
+importScripts('step_source.js', 'step_table.js', 'step_reader.js', 'sources.js', 'words.js', 'lab.js',
+              'lab_steps.js');
 
-var compiler = null, harnessCache = {}, ownModules = {};
+var compiler = null, harnessCache = {}, ownModules = {}, stepped = null;
 
 function loadCompiler() {
   if (compiler) return compiler;
@@ -58,14 +61,49 @@ function check(message) {
         }).then(function (results) {
           postMessage({type: 'checked', results: results, time: performance.now() - t0,
                        compiled: compiled});
+          // The step view on the first list that differs.
+          var failing = results.filter(function (r) { return !r.same && !r.refused; })[0];
+          if (failing) return step({program: message.program, source: message.source, values: failing.values,
+                                    list: failing.name, id: message.id}, c);
         });
       });
   });
 }
 
+// The learner's operation stepped on a list, its stepped module built once
+// for the same code.
+function step(message, loaded) {
+  var t0 = performance.now();
+  return Promise.resolve(loaded || loadCompiler()).then(function (c) {
+    var same = stepped && stepped.program === message.program && stepped.source === message.source;
+    var built = same ? Promise.resolve(stepped.built)
+      : MorvuLabSteps.buildStepped(c.cc, morvuLabSources, message.program, message.source, harnessCache);
+    return built.then(function (b) {
+      if (!b.ok) {
+        postMessage({type: 'built', ok: false, diagnostics: b.diagnostics, stderr: b.stderr, time: performance.now() - t0});
+        return;
+      }
+      stepped = {program: message.program, source: message.source, built: b};
+      var built = performance.now() - t0;
+      var locate = function (offsets) {
+        if (!offsets || offsets.length === 0) return null;
+        return c.symbolize(b.wasm, offsets, MorvuLab.codeOffset(b.wasm)).then(function (text) {
+          return MorvuLab.firstInFile(text, b.file);
+        });
+      };
+      return MorvuLabSteps.stepLearner(b, message.values, locate).then(function (run) {
+        postMessage({type: 'stepped', id: message.id, list: message.list || 'your list', values: message.values,
+                     steps: run.steps, header: run.header, unfinished: run.unfinished, stopped: run.stopped,
+                     table: b.table, built: built, timings: same ? null : b.timings,
+                     time: performance.now() - t0});
+      });
+    });
+  });
+}
+
 onmessage = function (event) {
   var message = event.data;
-  var done = message.type === 'load' ? loadCompiler() : check(message);
+  var done = message.type === 'load' ? loadCompiler() : message.type === 'step' ? step(message) : check(message);
   Promise.resolve(done).catch(function (error) {
     postMessage({type: 'failed', error: String(error && error.stack || error)});
   });
