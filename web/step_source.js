@@ -20,7 +20,9 @@
 (function (root) {
   'use strict';
 
-  var STEPPED_ALONE = ['DoStmt', 'SwitchStmt', 'CXXForRangeStmt', 'CXXTryStmt', 'GotoStmt', 'LabelStmt'];
+  // The statements not stepped, by the words a learner is told.
+  var NOT_STEPPED = {DoStmt: 'a do loop', SwitchStmt: 'a switch', CXXForRangeStmt: 'a range for',
+                     CXXTryStmt: 'a try block', GotoStmt: 'a goto', LabelStmt: 'a label'};
 
   // The arguments that make the compiler dump the morvu namespaces' syntax
   // tree of `operation` to its standard output.
@@ -135,7 +137,7 @@
   }
   function statement(c, node) {
     var kind = node.kind, inner = node.inner || [];
-    if (STEPPED_ALONE.indexOf(kind) >= 0) fail(c, kind, node);
+    if (Object.prototype.hasOwnProperty.call(NOT_STEPPED, kind)) fail(c, NOT_STEPPED[kind], node);
     if (kind === 'CompoundStmt') {
       block(c, node);
     } else if (kind === 'NullStmt') {

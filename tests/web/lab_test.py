@@ -340,6 +340,23 @@ void InsertAbsAfterNegatives(PNode& Header) {
                                        "its Next was never set" % (value, value)), page.text("step-words")
     listed, _, arrows = drawn_step(page)
     assert listed[-1] == value and arrows_from(arrows, "link", value) == [], (listed, arrows)
+    # A statement the stepping does not take is told as such, not as a link error.
+    looped = text[:start] + """void InsertAbsAfterNegatives(PNode& Header) {
+  PNode current = Header;
+  do current = current->Next; while (current != nullptr);
+}
+
+}  // namespace morvu::i32
+"""
+    set_source(page, "morvu_3", looped)
+    page.driver.execute_script("morvuPage.hideSteps();")
+    page.element("lab-step").click()
+    until(page, lambda: page.element("lab-step").is_enabled(), "the do loop's answer")
+    assert page.text("lab-status") == ("It compiles, but cannot be stepped: a do loop at line %d is not stepped; "
+                                       "Check still runs it." % (looped.split("\n").index(
+                                           "  do current = current->Next; while (current != nullptr);") + 1)), \
+        page.text("lab-status")
+    assert not page.element("stepping").is_displayed()
 
 
 def code_in_the_address_is_shown_not_run(page):

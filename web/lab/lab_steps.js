@@ -34,7 +34,9 @@
       try {
         made = stepSource.instrument(source, dumped.stdout, file, file);
       } catch (error) {
-        return {ok: false, stderr: String(error.message || error), diagnostics: [], timings: timings};
+        // Compiled, but a statement the stepping does not take.
+        var why = String(error.message || error).replace(/^step_source: /, '');
+        return {ok: false, unstepped: why, stderr: '', diagnostics: [], timings: timings};
       }
       var stepped = 'learner/stepped.cpp';
       var copy = {};

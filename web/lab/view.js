@@ -213,7 +213,8 @@
         $('lab-clang-all').hidden = m.stderr === '';
         if (!m.ok) {
           var own = m.diagnostics.filter(function (d) { return d.own; });
-          finish(own.length > 0 ? 'It does not compile: ' + own.length + ' ' +
+          finish(m.unstepped ? 'It compiles, but cannot be stepped: ' + m.unstepped + '; Check still runs it.'
+                 : own.length > 0 ? 'It does not compile: ' + own.length + ' ' +
                  (own.length === 1 ? 'message' : 'messages') + ' above.' : 'It does not link: ' + m.stderr);
         } else {
           $('lab-status').textContent = 'Compiled and linked in ' + Math.round(m.time) + ' ms; checking.';

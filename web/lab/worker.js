@@ -80,7 +80,8 @@ function step(message, loaded) {
       : MorvuLabSteps.buildStepped(c.cc, morvuLabSources, message.program, message.source, harnessCache);
     return built.then(function (b) {
       if (!b.ok) {
-        postMessage({type: 'built', ok: false, diagnostics: b.diagnostics, stderr: b.stderr, time: performance.now() - t0});
+        postMessage({type: 'built', ok: false, diagnostics: b.diagnostics, stderr: b.stderr, unstepped: b.unstepped,
+                     time: performance.now() - t0});
         return;
       }
       stepped = {program: message.program, source: message.source, built: b};
