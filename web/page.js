@@ -88,6 +88,7 @@
     page.offerDownload(job.chunks);
     setControls(false);
     $('run').focus();
+    prepare();
   }
 
   // A learner's list ends with the operation: no output, no exit status.
@@ -134,23 +135,45 @@
     }
   }
 
+  // A worker made ready ahead, while the page is idle, for the program
+  // chosen: its module's script started and its module compiled, so that a
+  // click on Run waits for neither. The next run of that program takes it.
+  var spare = null;
+  function prepare() {
+    var name = $('program').value;
+    if (current || (spare && spare.name === name)) return;
+    if (spare && spare.worker) spare.worker.terminate();
+    var mine = spare = {name: name, worker: null};
+    page.loadModule(name, false).then(function (module) {
+      if (spare !== mine) return;
+      mine.worker = page.startWorker(module, name);
+      var wasm = page.bytesOfBase64(module.wasm);
+      mine.worker.postMessage({type: 'prepare', wasm: wasm.buffer}, [wasm.buffer]);
+    }).catch(function () { if (spare === mine) spare = null; });
+  }
+
   function startJob(job, stepping, given) {
     var program = job.program;
+    var ready = !stepping && spare && spare.name === program.name && spare.worker ? spare.worker : null;
+    if (ready) spare = null;
     page.loadModule(program.name, stepping).then(function (module) {
-      if (current !== job) return;
-      var worker = page.startWorker(module, stepping ? contract.stepsFactory(program.name) : program.name);
+      if (current !== job) {
+        if (ready) ready.terminate();
+        return;
+      }
+      var worker = ready || page.startWorker(module, stepping ? contract.stepsFactory(program.name) : program.name);
       job.worker = worker;
       worker.onmessage = function (event) { if (current === job) receive(job, event.data); };
       worker.onerror = function (event) {
         event.preventDefault();
         end(job, 'the module failed: ' + event.message);
       };
-      var wasm = page.bytesOfBase64(module.wasm);
-      worker.postMessage({type: 'start', wasm: wasm.buffer, kinds: contract.kinds, file: given.file,
+      var wasm = ready ? null : page.bytesOfBase64(module.wasm).buffer;
+      worker.postMessage({type: 'start', wasm: wasm, kinds: contract.kinds, file: given.file,
                           seed: given.seed, own: given.own,
                           table: stepping ? {steps: module.steps, functions: module.functions} : null,
                           fileName: program.input === 'reads-file' ? contract.inputName : null},
-                         [wasm.buffer]);
+                         wasm ? [wasm] : []);
     }).catch(function (error) {
       end(job, 'the module failed: ' + error);
     });
@@ -195,6 +218,7 @@
     page.hideSteps();
     page.choose();
     page.keep();
+    prepare();
   });
   $('setup').addEventListener('submit', function (event) { run(event, false); });
   $('step').addEventListener('click', function (event) { run(event, true); });
@@ -225,7 +249,8 @@
     var chunks = last ? last.chunks : [];
     $('download').href = URL.createObjectURL(new Blob(chunks, {type: 'application/octet-stream'}));
   });
-  window.addEventListener('hashchange', function () { if (!current) { page.restore(); page.choose(); } });
+  window.addEventListener('hashchange', function () { if (!current) { page.restore(); page.choose(); prepare(); } });
   page.restore();
   page.choose();
+  prepare();
 })(morvuPage);

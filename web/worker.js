@@ -136,12 +136,25 @@
       postMessage({type: 'own', before: before, after: readList(module, shape, values.length), result: result,
                    steps: null, memory: memory()});
     }
+    var compiled = null;  // the module, when the page prepared this worker ahead
     function start(message) {
       kinds = message.kinds;
       fileName = message.fileName;
       fileBytes = message.file;
       host.seed = message.seed;
-      self[name]({wasmBinary: message.wasm, morvuHost: host})
+      var options = {morvuHost: host};
+      if (compiled) {
+        // The module compiled while the page was idle.
+        options.instantiateWasm = function (imports, receive) {
+          compiled.then(function (module) {
+            return WebAssembly.instantiate(module, imports).then(function (made) { receive(made, module); });
+          }).catch(function (error) { postMessage({type: 'failed', error: String(error)}); });
+          return {};
+        };
+      } else {
+        options.wasmBinary = message.wasm;
+      }
+      self[name](options)
         .then(function (module) {
           instance = module;
           if (message.own) return ownList(module, message.own, message.table);
@@ -159,7 +172,9 @@
     }
     onmessage = function (event) {
       var message = event.data;
-      if (message.type === 'start') {
+      if (message.type === 'prepare') {
+        compiled = WebAssembly.compile(message.wasm);
+      } else if (message.type === 'start') {
         start(message);
       } else if (waiting) {
         if (message.type === 'line') typed = Array.from(message.bytes);
