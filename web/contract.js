@@ -34,7 +34,7 @@ var morvuPage = (function () {
   var contract = {
     programs: self.morvuPrograms,
     kinds: {CLOSED: self.morvuStreamKinds.Closed, DEVICE: self.morvuStreamKinds.Device,
-            FILE: self.morvuStreamKinds.File},
+            FILE: self.morvuStreamKinds.File, PIPE: self.morvuStreamKinds.Pipe},
     moduleScript: function (name) { return name + '.module.js'; },
     module: function (name) { return self.morvuModules && self.morvuModules[name]; },
     stepsScript: function (name) { return name + '.steps.js'; },

@@ -5,62 +5,30 @@
 
 (function (page) {
   // The worker's side, turned into the blob's script with the module's
-  // loader before it: it closes over nothing of the page. Writes are passed
-  // on in pieces, at least every few milliseconds, and at once before the
-  // wait and at the end.
+  // loader before it: it closes over nothing of the page. Standard output is
+  // a pipe to the page, so the module holds it as a pipe's and writes it in
+  // pieces as its buffer fills, and the rest before the wait and at the end;
+  // standard error, the failure report, is a device. Each write is passed on
+  // as it comes.
   function workerMain(name) {
     var kinds, fileName, fileBytes, instance;
-    var piece = new Uint8Array(65536), used = 0, pieceFd = 1, posted = 0;
     var typed = [], inputEnded = false, waiting = null;
     var files = {}, nextHandle = 3;
     var STEPS_MOST = 20000;
 
-    function post() {
-      if (used > 0) {
-        var bytes = piece.slice(0, used);
-        postMessage({type: 'out', fd: pieceFd, bytes: bytes}, [bytes.buffer]);
-        used = 0;
-      }
-      posted = performance.now();
-    }
     function memory() {
       return instance && instance.asm && instance.asm.memory ? instance.asm.memory.buffer.byteLength : 0;
     }
+    // bytes is a view of the module's memory, valid until the call returns.
     function write(fd, bytes) {
       if (fd !== 1 && fd !== 2) throw {code: 'EBADF'};
-      if (fd !== pieceFd || used + bytes.length > piece.length) {
-        post();
-        pieceFd = fd;
-      }
-      if (bytes.length > piece.length) {
-        postMessage({type: 'out', fd: fd, bytes: bytes});
-      } else {
-        piece.set(bytes, used);
-        used += bytes.length;
-      }
-      if (fd === 2 || performance.now() - posted > 30) post();
+      var copy = bytes.slice();
+      postMessage({type: 'out', fd: fd, bytes: copy}, [copy.buffer]);
       return bytes.length;
-    }
-    // A statement's bytes on standard output, copied from the module's
-    // memory into the piece one by one: no view made for a few bytes, and the
-    // clock asked once per many writes. Anything else goes by write.
-    var unclocked = 0;
-    function writeFrom(fd, heap, at, size) {
-      if (fd !== 1 || fd !== pieceFd || size > 64 || used + size > piece.length) {
-        return write(fd, heap.subarray(at, at + size));
-      }
-      for (var i = 0; i < size; ++i) piece[used + i] = heap[at + i];
-      used += size;
-      if (++unclocked === 1024) {
-        unclocked = 0;
-        if (performance.now() - posted > 30) post();
-      }
-      return size;
     }
     function read(fd, size) {
       if (fd === 0) {
         if (typed.length > 0 || inputEnded) return Uint8Array.from(typed.splice(0, size));
-        post();
         postMessage({type: 'wait', memory: memory()});
         return new Promise(function (resolve) {
           waiting = function () { resolve(Uint8Array.from(typed.splice(0, size))); };
@@ -74,11 +42,11 @@
     }
     var host = {
       kind: function (fd) {
+        if (fd === 1) return kinds.PIPE;
         if (fd <= 2) return kinds.DEVICE;
         return files[fd] ? kinds.FILE : kinds.CLOSED;
       },
       write: write,
-      writeFrom: writeFrom,
       read: read,
       open: function (wanted) {
         if (wanted !== fileName) throw {code: 'ENOENT'};
@@ -87,6 +55,9 @@
       },
       close: function (fd) {
         delete files[fd];
+      },
+      size: function (wanted) {
+        return wanted === fileName ? fileBytes.length : -1;
       }
     };
 
@@ -162,11 +133,9 @@
           return module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
         })
         .then(function (status) {
-          post();
           if (message.own) return;
           postMessage({type: 'status', status: status, memory: memory()});
         }, function (error) {
-          post();
           postMessage({type: 'failed', error: String(error)});
         });
     }

@@ -1,11 +1,10 @@
 // The host side of list/platform/platform_web.cpp, which the build gives the
-// numbers of the kinds of stream. A page passes Module.morvuHost, an
-// object with kind, write (and maybe writeFrom), read, open and close over
-// its own console and files (and size, without which every file's size is
-// unknown), and maybe a seed that stands for the clock's reading
-// (web/page.js); under Node.js without one, the process's own descriptors
-// serve through Node's fs. read may answer with a promise, which suspends the
-// module (ASYNCIFY) until it settles.
+// numbers of the kinds of stream. A page passes Module.morvuHost, an object
+// with kind, write, read, open and close over its own console and files (and
+// size, without which every file's size is unknown), and maybe a seed that
+// stands for the clock's reading (web/page.js); under Node.js without one,
+// the process's own descriptors serve through Node's fs. read may answer with
+// a promise, which suspends the module (ASYNCIFY) until it settles.
 mergeInto(LibraryManager['library'], {
   $morvuHost: function () {
     if (Module['morvuHost']) return Module['morvuHost'];
@@ -108,14 +107,9 @@ mergeInto(LibraryManager['library'], {
   morvu_web_write__sig: 'iiii',
   morvu_web_write: function (fd, data, size) {
     try {
-      var host = morvuHost();
-      // A host with writeFrom copies the bytes out of the module's memory
-      // itself, so a statement's few bytes cost no object (the page's worker,
-      // to which a device's output comes a statement at a time).
-      if (host.writeFrom) return host.writeFrom(fd, HEAPU8, data, size);
-      // Else a view of the module's memory, not a copy: it holds the bytes
-      // only until the call returns, so a host that keeps them copies them.
-      return host.write(fd, HEAPU8.subarray(data, data + size));
+      // A view of the module's memory, not a copy: it holds the bytes only
+      // until the call returns, so a host that keeps them copies them.
+      return morvuHost().write(fd, HEAPU8.subarray(data, data + size));
     } catch (e) {
       return morvuErrno(e);
     }

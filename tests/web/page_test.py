@@ -5,7 +5,9 @@ list is drawn there; a typed line and the end-of-input control each end the
 wait with status 0; a bad token shows the report with status 1, a note on
 it and no wait; the list is drawn with the right boxes and the right ones
 marked, from Head to nil with the arrows pointing that way; the report's
-address resolves in the module's debug information; the marks differ in
+address resolves in the module's debug information, in the plain load or
+the fast tier by the file's size; standard output comes in pieces as a
+pipe's; the marks differ in
 pattern and contrast; a million numbers reach the wait in a bounded pane; a
 large file shows as its size and head; Stop ends a run; the address keeps
 the program and its input, and says when it cannot; a list of one's own and
@@ -221,33 +223,80 @@ def every_wait_ends_at_the_end_of_input(page, programs):
         finish(page, program)
 
 
+# A bad token by the input's size: a small file is read by the plain steps,
+# one over 16 KiB by the fast tier (the page's host tells the file's size, as
+# Node.js does), and the report's address resolves to the statement of each.
+BAD_TOKENS = (
+    ("a small file", "12 -7 x 3", "morvu::i32::LoadFromFile", "/morvu_3/load_from_file.cpp:"),
+    ("a file over 16 KiB", " ".join(str(i % 1000 - 500) for i in range(5000)) + " x 3",
+     "morvu::i32::fast::", "/morvu_3/fast/"),
+)
+
+
 def a_bad_token_is_reported_without_a_wait(page, programs):
     """On either engine, the report names the module that ran, in which its
     address resolves."""
     for name, module, script in ENGINES:
-        with engine(page, script):
-            page.start("morvu_3", file_text="12 -7 x 3")
-            page.until(page.ended, "morvu_3 ends")
-            assert page.text("status") == "1", "status " + page.text("status")
-            report = page.text("report")
-            start = REPORT_START % module
-            assert report.startswith(start) and \
-                report.endswith(".\r\nInvalid numeric input.\r\n\r\n"), "%s: %r" % (name, report)
-            assert page.text("output") == ""
-            assert page.element("report").is_displayed(), "the report does not show"
-            assert not page.waiting(), "waits after the report"
-            assert "106" in page.text("report-note"), \
-                "no note on the code: %r" % page.text("report-note")
-            assert page.lists() == [] and "failure report" in page.text("drawing"), \
-                page.text("drawing")
-            # The page's module is the cut one: its address resolves in the full one.
-            address = report[len(start):len(start) + 8]
-            full = os.path.join(page.site, "..", "bin", module)
-            where = subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "..",
-                                                                 "report_address.py"), full, address],
-                                   check=True, capture_output=True, text=True).stdout
-            assert "morvu::i32::LoadFromFile" in where and "/morvu_3/load_from_file.cpp:" in where, \
-                "%s: %s" % (name, where)
+        for size, text, function, source in BAD_TOKENS:
+            with engine(page, script):
+                set_file_text(page, text)
+                page.start("morvu_3")
+                page.until(page.ended, "morvu_3 ends")
+                where = "%s, %s" % (name, size)
+                assert page.text("status") == "1", "%s: status %s" % (where, page.text("status"))
+                report = page.text("report")
+                start = REPORT_START % module
+                assert report.startswith(start) and \
+                    report.endswith(".\r\nInvalid numeric input.\r\n\r\n"), "%s: %r" % (where, report)
+                assert page.text("output") == ""
+                assert page.element("report").is_displayed(), "the report does not show"
+                assert not page.waiting(), "waits after the report"
+                assert "106" in page.text("report-note"), \
+                    "no note on the code: %r" % page.text("report-note")
+                assert page.lists() == [] and "failure report" in page.text("drawing"), \
+                    page.text("drawing")
+                # The page's module is the cut one: its address resolves in the full one.
+                address = report[len(start):len(start) + 8]
+                full = os.path.join(page.site, "..", "bin", module)
+                resolved = subprocess.run(
+                    [sys.executable, os.path.join(os.path.dirname(__file__), "..", "report_address.py"),
+                     full, address], check=True, capture_output=True, text=True).stdout
+                assert function in resolved and source in resolved, "%s: %s" % (where, resolved)
+
+
+# Each message of the worker's as it reaches the page: [fd, bytes] for a
+# write, ["wait"] for the closing wait.
+WRITES_SEEN = """
+    window.writesSeen = [];
+    var PageWorker = Worker;
+    window.Worker = function (url) {
+      var worker = new PageWorker(url);
+      worker.addEventListener('message', function (event) {
+        var m = event.data;
+        if (m.type === 'out') writesSeen.push([m.fd, m.bytes.length]);
+        else if (m.type === 'wait') writesSeen.push(['wait']);
+      });
+      return worker;
+    };"""
+
+
+def standard_output_is_held_as_a_pipes(page, programs):
+    """The page's standard output is a pipe: the module writes it when its
+    64 KiB buffer fills and the rest before the wait, not a write per
+    element, as the page's text says."""
+    assert "in pieces of 64 KiB" in page.text("console-note"), page.text("console-note")
+    values = [(i * 7919 % 2001) - 1000 for i in range(20000)]
+    expected = sum(len(str(v)) + 1 + (len(str(-v)) + 1 if v < 0 else 0) for v in values)
+    with engine(page, WRITES_SEEN):
+        set_file_text(page, " ".join(map(str, values)))
+        page.start("morvu_3")
+        page.until(page.waiting, "morvu_3 waits")
+        writes = page.driver.execute_script("return writesSeen")
+        assert writes == [[1, 65536], [1, expected - 65536], ["wait"]], \
+            "%d writes: %s" % (len(writes), writes[:5])
+        page.element("end-input").click()
+        page.until(page.ended, "morvu_3 ends")
+        assert page.text("status") == "0", page.text("status")
 
 
 def an_uploaded_file_is_the_input(page, programs):
@@ -1244,6 +1293,7 @@ CHECKS = [
     every_program_ends_with_a_typed_line,
     every_wait_ends_at_the_end_of_input,
     a_bad_token_is_reported_without_a_wait,
+    standard_output_is_held_as_a_pipes,
     an_uploaded_file_is_the_input,
     an_empty_file_draws_the_empty_list,
     the_arrows_point_from_head_to_nil,
