@@ -14,16 +14,13 @@ and each check's time, which bench/lab_bench.py measures properly.
 """
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 import urllib.parse
-import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_test import (Page, QuietHandler, arrows_from, drawn_step, first_statement,  # noqa: E402
-                       run_checks, step_after, step_on_own_list)
+                       run_checks, step_after, step_on_own_list, unpacked_zip)
 
 # The compiler's first load and a check of the five programs fit well inside.
 TIMEOUT = 120
@@ -377,14 +374,7 @@ def code_in_the_address_is_shown_not_run(page):
 
 
 def the_unpacked_lab_zip_works_served_and_says_how_from_a_file(page):
-    build = os.path.join(page.site, "..")
-    archive = [name for name in os.listdir(build) if name.endswith("-lab.zip")]
-    assert len(archive) == 1, "the ZIP: %s" % archive
-    unpacked = tempfile.mkdtemp(prefix="morvu-lab-zip-")
-    try:
-        with zipfile.ZipFile(os.path.join(build, archive[0])) as z:
-            z.extractall(unpacked)
-        folder = os.path.join(unpacked, archive[0][:-len(".zip")])
+    with unpacked_zip(page, "-lab.zip") as folder:
         assert os.path.getsize(os.path.join(folder, "lab", "compiler", "LICENSE")) > 10000
         page.driver.get("file://" + os.path.join(folder, "lab", "index.html"))
         until(page, lambda: page.element("lab-served").is_displayed(), "the note on serving", 10)
@@ -404,8 +394,6 @@ def the_unpacked_lab_zip_works_served_and_says_how_from_a_file(page):
         links = page.driver.find_elements("css selector", "#lab-link a")
         assert links and links[0].get_attribute("href").endswith("/lab/index.html"), \
             "no way to the lab on its site's front page"
-    finally:
-        shutil.rmtree(unpacked, ignore_errors=True)
 
 
 def the_lab_fits_a_phone(page):

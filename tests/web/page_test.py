@@ -604,11 +604,7 @@ INPUT_ERRORS = [
 
 def an_input_error_clears_the_run_before(page, programs):
     for name, good, bad, seed in INPUT_ERRORS:
-        page.driver.get(page.url)
-        Select(page.element("program")).select_by_value(name)
-        page.element("own-list").send_keys(good)
-        page.element("source-own").click()
-        page.element("run").click()
+        on_own_list(page, name, good, "run")
         page.until(page.ended, name + " ends")
         assert page.lists(), "%s drew nothing on %r" % (name, good)
         if seed:
@@ -772,11 +768,7 @@ def stepping_follows_every_operation(page, programs):
     elements the operation must take out or put in, in list order, each
     after a step that writes a link, and an answer comes from its return."""
     for name, values, before, after, answer in OWN_LISTS:
-        page.driver.get(page.url)
-        Select(page.element("program")).select_by_value(name)
-        page.element("own-list").send_keys(values)
-        page.element("source-own").click()
-        page.element("step").click()
+        on_own_list(page, name, values, "step")
         steps = steps_of(page)
         # The first step is the operation's first statement.
         source = page.text("step-source").split("\n")
@@ -851,11 +843,7 @@ def a_relinked_box_is_shown_at_its_step(page, programs):
     """At the step whose link takes a node out or puts one in, the box whose
     Next changed is marked relinked, and no other."""
     for name, values, moved, relinked in RELINKS:
-        page.driver.get(page.url)
-        Select(page.element("program")).select_by_value(name)
-        page.element("own-list").send_keys(values)
-        page.element("source-own").click()
-        page.element("step").click()
+        on_own_list(page, name, values, "step")
         steps = step_marks(page)
         # The link's step is the one at which the list's length changes; a
         # new node's value may be written only after it is linked in.
@@ -873,11 +861,7 @@ def a_relinked_box_is_shown_at_its_step(page, programs):
 def stepping_takes_lists_up_to_its_cap(page, programs):
     """Lists of up to 50 elements are stepped through; one more is refused."""
     for count, stepped in ((50, True), (51, False)):
-        page.driver.get(page.url)
-        Select(page.element("program")).select_by_value("morvu_7")
-        page.element("own-list").send_keys(" ".join(str(i) for i in range(count)))
-        page.element("source-own").click()
-        page.element("step").click()
+        on_own_list(page, "morvu_7", " ".join(str(i) for i in range(count)), "step")
         if stepped:
             page.until(lambda: page.element("stepping").is_displayed(), "%d elements stepped" % count)
             assert page.text("own-note") == "", page.text("own-note")
@@ -929,15 +913,24 @@ def a_byte_order_mark_is_told(page, programs):
         os.unlink(f.name)
 
 
-def the_unpacked_zip_runs_from_a_file(page, programs):
+@contextlib.contextmanager
+def unpacked_zip(page, suffix):
+    """The build's one ZIP whose name ends in `suffix`, unpacked into a fresh
+    folder: yields the archive's own folder in it."""
     build = os.path.join(page.site, "..")
-    archive = [name for name in os.listdir(build) if name.endswith("-web.zip")]
+    archive = [name for name in os.listdir(build) if name.endswith(suffix)]
     assert len(archive) == 1, "the ZIP: %s" % archive
     unpacked = tempfile.mkdtemp(prefix="morvu-zip-")
     try:
         with zipfile.ZipFile(os.path.join(build, archive[0])) as z:
             z.extractall(unpacked)
-        folder = os.path.join(unpacked, archive[0][:-len(".zip")])
+        yield os.path.join(unpacked, archive[0][:-len(".zip")])
+    finally:
+        shutil.rmtree(unpacked, ignore_errors=True)
+
+
+def the_unpacked_zip_runs_from_a_file(page, programs):
+    with unpacked_zip(page, "-web.zip") as folder:
         page.driver.get("file://" + os.path.join(folder, "index.html"))
         for name in ("morvu_3", "morvu_9"):
             run_to_the_wait(page, programs[name])
@@ -946,8 +939,6 @@ def the_unpacked_zip_runs_from_a_file(page, programs):
                 assert page.text("output").startswith("12 -7 7 0 "), repr(page.text("output"))
             page.element("end-input").click()
             finish(page, programs[name])
-    finally:
-        shutil.rmtree(unpacked, ignore_errors=True)
 
 
 def the_keyboard_alone_runs_a_program(page, programs):
@@ -1058,13 +1049,19 @@ def a_first_run_reaches_its_wait(page, programs):
 
 
 
-def step_on_own_list(page, name, values):
-    """Opens the step view of the operation on a list of one's own."""
+def on_own_list(page, name, values, button):
+    """On a fresh page, the program's operation on a list of one's own, by
+    the button "run" or "step"."""
     page.driver.get(page.url)
     Select(page.element("program")).select_by_value(name)
     page.element("own-list").send_keys(values)
     page.element("source-own").click()
-    page.element("step").click()
+    page.element(button).click()
+
+
+def step_on_own_list(page, name, values):
+    """Opens the step view of the operation on a list of one's own."""
+    on_own_list(page, name, values, "step")
     page.until(lambda: page.element("stepping").is_displayed(), "the steps of %s" % name)
 
 
@@ -1199,7 +1196,8 @@ def stepping_keys_and_focus(page, programs):
     step_on_own_list(page, "morvu_3", "-7 2 -3 4 -5 6 -1 8")
     top = page.driver.execute_script(
         "return document.getElementById('stepping').getBoundingClientRect().top")
-    assert 0 <= top < 757, "the step view opened at y = %s" % top
+    # The page scrolls by whole pixels; a box may stand a fraction of one off.
+    assert -1 < top < 757, "the step view opened at y = %s" % top
     count = int(page.text("step-count"))
     def focused():
         return page.driver.switch_to.active_element.get_attribute("id") or \
