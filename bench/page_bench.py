@@ -46,6 +46,20 @@ def numbers_file(count, folder):
     return path
 
 
+def seconds_to(page, button, watched, attribute):
+    """Seconds, timed in the page, from a click on `button` until the element
+    `watched` loses `attribute` (the input line is enabled, a view shown)."""
+    page.driver.set_script_timeout(TIMEOUT_S)
+    return page.driver.execute_async_script("""
+        var done = arguments[arguments.length - 1];
+        var watched = document.getElementById(arguments[1]), attribute = arguments[2];
+        var start = performance.now();
+        new MutationObserver(function (_, observer) {
+          if (!watched[attribute]) { observer.disconnect(); done((performance.now() - start) / 1000); }
+        }).observe(watched, {attributes: true});
+        document.getElementById(arguments[0]).click();""", button, watched, attribute)
+
+
 def one_run(page, path):
     page.driver.get(page.url)
     page.driver.execute_script("""
@@ -57,15 +71,7 @@ def one_run(page, path):
     page.until(lambda: page.driver.execute_script("return morvuPage.inputBytes().length") == size,
                "the upload is the input")
     time.sleep(IDLE_S)
-    page.driver.set_script_timeout(TIMEOUT_S)
-    elapsed = page.driver.execute_async_script("""
-        var done = arguments[arguments.length - 1];
-        var line = document.getElementById('line');
-        var start = performance.now();
-        new MutationObserver(function (_, observer) {
-          if (!line.disabled) { observer.disconnect(); done(performance.now() - start); }
-        }).observe(line, {attributes: true});
-        document.getElementById('run').click();""")
+    elapsed = seconds_to(page, "run", "line", "disabled")
     page.driver.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
     page.driver.execute_cdp_cmd("Performance.enable", {})
     metrics = {m["name"]: m["value"]
@@ -75,7 +81,7 @@ def one_run(page, path):
         return [+document.getElementById('download').dataset.bytes,
                 +document.getElementById('memory').dataset.bytes];""")
     page.element("end-input").click()
-    return elapsed / 1000, metrics["JSHeapUsedSize"], usage.get("backingStorageSize", 0), \
+    return elapsed, metrics["JSHeapUsedSize"], usage.get("backingStorageSize", 0), \
         [size] + sizes
 
 
@@ -98,16 +104,7 @@ def one_stepping(page, name):
         select.dispatchEvent(new Event('change'));
         document.getElementById('own-list').value = arguments[1];
         document.getElementById('source-own').checked = true;""", name, " ".join(map(str, STEPPED)))
-    page.driver.set_script_timeout(TIMEOUT_S)
-    elapsed = page.driver.execute_async_script("""
-        var done = arguments[arguments.length - 1];
-        var view = document.getElementById('stepping');
-        var start = performance.now();
-        new MutationObserver(function (_, observer) {
-          if (!view.hidden) { observer.disconnect(); done(performance.now() - start); }
-        }).observe(view, {attributes: true});
-        document.getElementById('step').click();""")
-    return elapsed / 1000, int(page.text("step-count"))
+    return seconds_to(page, "step", "stepping", "hidden"), int(page.text("step-count"))
 
 
 def main(argv):
